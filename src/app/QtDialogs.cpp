@@ -1,0 +1,189 @@
+#include "app/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<MsgResult> buttonsOf(MsgButtons buttons)
+{
+    switch (buttons) {
+    case MsgButtons::Ok: return {MsgResult::Ok};
+    case MsgButtons::OkCancel: return {MsgResult::Ok, MsgResult::Cancel};
+    case MsgButtons::YesNo: return {MsgResult::Yes, MsgResult::No};
+    case MsgButtons::YesNoCancel: return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
+    case MsgButtons::RetryCancel: return {MsgResult::Retry, MsgResult::Cancel};
+    case MsgButtons::AbortRetryIgnore: return {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore};
+    }
+    return {MsgResult::Ok};
+}
+
+QMessageBox::StandardButton standardButton(MsgResult r)
+{
+    switch (r) {
+    case MsgResult::Ok: return QMessageBox::Ok;
+    case MsgResult::Cancel: return QMessageBox::Cancel;
+    case MsgResult::Yes: return QMessageBox::Yes;
+    case MsgResult::No: return QMessageBox::No;
+    case MsgResult::Abort: return QMessageBox::Abort;
+    case MsgResult::Retry: return QMessageBox::Retry;
+    case MsgResult::Ignore: return QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon boxIcon(MsgIcon icon)
+{
+    switch (icon) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// What a box answers when it is closed without a button (Escape or the title bar): the cancelling
+// button if it has one, else the one button of an Ok box, else its default.
+MsgResult closedResult(const std::vector<MsgResult>& shown, MsgResult defaultButton)
+{
+    for (MsgResult r : {MsgResult::Cancel, MsgResult::No, MsgResult::Abort}) {
+        for (MsgResult s : shown)
+            if (s == r)
+                return r;
+    }
+    return shown.size() == 1 ? shown.front() : defaultButton;
+}
+
+} // namespace
+
+QString QtDialogs::buttonText(MsgResult button)
+{
+    switch (button) {
+    case MsgResult::Ok: return QStringLiteral("확인");
+    case MsgResult::Cancel: return QStringLiteral("취소");
+    case MsgResult::Yes: return QStringLiteral("예");
+    case MsgResult::No: return QStringLiteral("아니오");
+    case MsgResult::Abort: return QStringLiteral("중단");
+    case MsgResult::Retry: return QStringLiteral("다시 시도");
+    case MsgResult::Ignore: return QStringLiteral("무시");
+    }
+    return {};
+}
+
+QWidget* QtDialogs::dialogParent()
+{
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
+QString QtDialogs::displayText(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return t;
+}
+
+QString QtDialogs::qtFilter(const QString& filter)
+{
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        patterns = patterns.simplified();
+        // "*.*" means every file, also those without an extension.
+        patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
+        QString name = parts[i].trimmed();
+        if (name.isEmpty())
+            name = patterns;
+        out << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    if (parts.size() % 2 == 1 && !parts.last().trimmed().isEmpty())
+        out << parts.last().trimmed();
+    return out.join(QStringLiteral(";;"));
+}
+
+MsgResult QtDialogs::messageBox(const QString& title, const QString& text, MsgIcon icon, MsgButtons buttons,
+                                MsgResult defaultButton)
+{
+    QPointer<QMessageBox> box = new QMessageBox(dialogParent());
+    box->setWindowTitle(title);
+    // Database messages may hold "<" and must show as written.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(displayText(text));
+    box->setIcon(boxIcon(icon));
+
+    const std::vector<MsgResult> shown = buttonsOf(buttons);
+    std::vector<std::pair<QAbstractButton*, MsgResult>> map;
+    QPushButton* def = nullptr;
+    for (MsgResult r : shown) {
+        QPushButton* b = box->addButton(standardButton(r));
+        b->setText(buttonText(r));
+        map.emplace_back(b, r);
+        if (r == defaultButton)
+            def = b;
+    }
+    if (!def)
+        def = qobject_cast<QPushButton*>(map.front().first);
+    box->setDefaultButton(def);
+
+    box->exec();
+    MsgResult result = closedResult(shown, defaultButton);
+    if (box) {
+        QAbstractButton* clicked = box->clickedButton();
+        for (const auto& [b, r] : map)
+            if (b == clicked)
+                result = r;
+        delete box;
+    }
+    return result;
+}
+
+std::optional<QString> QtDialogs::inputBox(const QString& title, const QString& prompt, const QString& text,
+                                           bool password)
+{
+    QPointer<QInputDialog> dlg = new QInputDialog(dialogParent());
+    dlg->setWindowTitle(title);
+    dlg->setLabelText(displayText(prompt));
+    dlg->setInputMode(QInputDialog::TextInput);
+    dlg->setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    dlg->setTextValue(text);
+    dlg->setOkButtonText(buttonText(MsgResult::Ok));
+    dlg->setCancelButtonText(buttonText(MsgResult::Cancel));
+
+    const int rc = dlg->exec();
+    std::optional<QString> result;
+    if (dlg) {
+        if (rc == QDialog::Accepted)
+            result = dlg->textValue();
+        delete dlg;
+    }
+    return result;
+}
+
+QString QtDialogs::openFileName(const QString& title, const QString& folder, const QString& filter)
+{
+    return QFileDialog::getOpenFileName(dialogParent(), title, folder, qtFilter(filter));
+}
+
+QString QtDialogs::saveFileName(const QString& title, const QString& fileName, const QString& filter)
+{
+    return QFileDialog::getSaveFileName(dialogParent(), title, fileName, qtFilter(filter));
+}
+
+QString QtDialogs::chooseFolder(const QString& title, const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(dialogParent(), title, folder);
+}

@@ -1,0 +1,47 @@
+#include "app/Startup.h"
+
+#include "app/AppPaths.h"
+#include "app/Application.h"
+#include "app/FrmSplash.h"
+#include "app/QtDialogs.h"
+#include "db/Dm.h"
+#include "shell/FrmMain.h"
+
+#include <QApplication>
+#include <memory>
+
+int RunVarenStd(int argc, char** argv)
+{
+    // 1. The application object; the main window's task-bar button stands for the program.
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VarenStd"));
+    QApplication::setApplicationDisplayName(QString::fromUtf16(kAppTitle));
+    QApplication::setQuitOnLastWindowClosed(true);
+    // Relative paths in the configuration are relative to the program folder, as from a shortcut.
+    AppPaths::enterProgramFolder();
+    Dialogs::install(std::make_shared<QtDialogs>());
+
+    // 2. Splash window, painted before anything slow happens.
+    auto splash = std::make_unique<TFrmSplash>();
+    splash->showNow();
+
+    // 3. The data module: formats, configuration paths, mode, operator record, connection.
+    TDm dm;
+    dm.DataModuleCreate();
+
+    // 4. The main window; with no connection it ends the program itself.
+    auto mainWindow = std::make_unique<TFrmMain>();
+    mainWindow->FormCreate();
+
+    // 5. The splash window goes.
+    splash->hide();
+    splash.reset();
+
+    // 6. The message loop, unless start-up already asked to end.
+    int rc = 0;
+    if (!Application::Terminated() && mainWindow->isVisible())
+        rc = app.exec();
+    mainWindow.reset();
+    dm.DataModuleDestroy();
+    return rc;
+}

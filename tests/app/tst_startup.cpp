@@ -1,0 +1,44 @@
+#include "support/TestEnv.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+// The real program started headless from a program folder named by VAREN_HOME.
+class TstStartup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void startsInItsProgramFolder();
+};
+
+void TstStartup::startsInItsProgramFolder()
+{
+    TestEnv env;
+    env.writeFile("varenstd.conf", "[APP]\r\nTYPE=1\r\n");
+    // A working folder elsewhere: the program must move into its own.
+    QTemporaryDir elsewhere;
+    QProcess p;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert("VAREN_HOME", env.programFolder());
+    pe.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(pe);
+    p.setWorkingDirectory(elsewhere.path());
+    p.start(QStringLiteral(VAREN_BIN_DIR "/VarenStd"), {});
+    QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+
+    // Running means past the splash and into the message loop; the cwd shows the program folder.
+    const QString cwdLink = QStringLiteral("/proc/%1/cwd").arg(p.processId());
+    QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(cwdLink).symLinkTarget(), QDir(env.programFolder()).canonicalPath(), 10000);
+    QVERIFY(!p.waitForFinished(1500));
+    QCOMPARE(p.state(), QProcess::Running);
+
+    p.terminate();
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(5000);
+    }
+}
+
+QTEST_GUILESS_MAIN(TstStartup)
+#include "tst_startup.moc"

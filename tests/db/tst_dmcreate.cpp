@@ -1,0 +1,88 @@
+#include "app/ConfigFiles.h"
+#include "app/Dialogs.h"
+#include "app/Formats.h"
+#include "app/IniFile.h"
+#include "app/SharedRecords.h"
+#include "db/Dm.h"
+#include "support/TestEnv.h"
+
+#include <QtTest>
+
+// The first steps of the data module's creation: mode decision, operator record, formats.
+class TstDmCreate : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void firstStartAsksForMode_data();
+    void firstStartAsksForMode();
+    void storedModeIsNotAsked_data();
+    void storedModeIsNotAsked();
+    void operatorRecordIsReset();
+};
+
+void TstDmCreate::firstStartAsksForMode_data()
+{
+    QTest::addColumn<MsgResult>("answer");
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("yes: single PC") << MsgResult::Yes << true << "1";
+    QTest::newRow("no: shared") << MsgResult::No << false << "0";
+}
+
+void TstDmCreate::firstStartAsksForMode()
+{
+    QFETCH(MsgResult, answer);
+    QFETCH(bool, single);
+    QFETCH(QString, stored);
+    TestEnv env;
+    env.dialogs().answer(answer);
+    TDm dm;
+    dm.DataModuleCreate();
+    QCOMPARE(env.dialogs().shown().size(), size_t(1));
+    QCOMPARE(env.dialogs().last()->text, QStringLiteral("프로그램을 단독(1대)으로 사용하시겠습니까? "));
+    QCOMPARE(env.dialogs().last()->buttons, MsgButtons::YesNo);
+    QCOMPARE(SinglePcMode(), single);
+    QCOMPARE(IniFile(env.file("varenstd.conf")).readString("APP", "TYPE"), stored);
+}
+
+void TstDmCreate::storedModeIsNotAsked_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("single");
+    QTest::newRow("1") << "1" << true;
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("any nonzero") << "7" << true;
+}
+
+void TstDmCreate::storedModeIsNotAsked()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, single);
+    TestEnv env;
+    env.writeFile("varenstd.conf", QByteArray("[APP]\r\nTYPE=") + type.toLatin1() + "\r\n");
+    SetSinglePcMode(!single);
+    TDm dm;
+    dm.DataModuleCreate();
+    QVERIFY(env.dialogs().shown().empty());
+    QCOMPARE(SinglePcMode(), single);
+}
+
+void TstDmCreate::operatorRecordIsReset()
+{
+    TestEnv env;
+    env.writeFile("varenstd.conf", "[APP]\r\nTYPE=1\r\n");
+    LogInInfo().FUserName = QStringLiteral("관리자");
+    LogInInfo().FLevel = 1;
+    LogInInfo().FLogined = true;
+    TDm dm;
+    dm.DataModuleCreate();
+    QCOMPARE(LogInInfo().FUserName, QString());
+    QCOMPARE(LogInInfo().FUserID, QString());
+    QCOMPARE(LogInInfo().FLevel, 3);
+    QCOMPARE(LogInInfo().FLogined, false);
+    QCOMPARE(ConfigFiles::varenConfPath(), env.file("varenstd.conf"));
+    QCOMPARE(ConfigFiles::varenIniPath(), env.file("varenstd.ini"));
+    QCOMPARE(DateToStr(QDate(2026, 12, 16)), QStringLiteral("2026-12-16"));
+}
+
+QTEST_GUILESS_MAIN(TstDmCreate)
+#include "tst_dmcreate.moc"
