@@ -23,8 +23,18 @@ stage: build
 run: stage
 	cd $(STAGE)/program && ./VarenStd
 
+# Shared-mode tests use one private database server on 127.0.0.1 for the whole run; it is stopped
+# afterwards even when tests fail.
+FBSERVER_DIR ?= $(abspath $(BUILD))/fbserver
+
 test: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@bash scripts/fbserver-stop.sh $(FBSERVER_DIR); rm -rf $(FBSERVER_DIR)
+	bash scripts/fbserver-env.sh $(FBSERVER_DIR) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# Benchmarks print their figures; they assert nothing.
+bench: build
+	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
 
 clean:
+	-@bash scripts/fbserver-stop.sh $(abspath $(BUILD))/fbserver
 	rm -rf $(BUILD) $(STAGE)

@@ -13,3 +13,8 @@ if [ -d "$root/resources/image" ]; then
   cp -u "$root"/resources/image/* "$stage/program/image/" 2>/dev/null || true
 fi
 bash "$root/scripts/write-deploy-conf.sh" "$stage/program/deploy.conf"
+# The single-PC database, created empty on first use.
+if [ ! -f "$stage/data/data_varenstd.fdb" ]; then
+  VAREN_HOME="$stage/program" "$stage/program/varenadm" create-db "$stage/data/data_varenstd.fdb" >/dev/null
+  echo "Created $stage/data/data_varenstd.fdb"
+fi

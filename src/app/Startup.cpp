@@ -5,6 +5,7 @@
 #include "app/FrmSplash.h"
 #include "app/QtDialogs.h"
 #include "db/Dm.h"
+#include "db/FrmServerInfo.h"
 #include "shell/FrmMain.h"
 
 #include <QApplication>
@@ -20,6 +21,10 @@ int RunVarenStd(int argc, char** argv)
     // Relative paths in the configuration are relative to the program folder, as from a shortcut.
     AppPaths::enterProgramFolder();
     Dialogs::install(std::make_shared<QtDialogs>());
+    TDbInfo::setSettingsDialog([] {
+        TFrmServerInfo dialog;
+        dialog.exec();
+    });
 
     // 2. Splash window, painted before anything slow happens.
     auto splash = std::make_unique<TFrmSplash>();

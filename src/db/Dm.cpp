@@ -1,15 +1,28 @@
 #include "db/Dm.h"
 
 #include "app/AppPaths.h"
+#include "app/Application.h"
 #include "app/ConfigFiles.h"
+#include "app/DeployConfig.h"
 #include "app/Dialogs.h"
 #include "app/Formats.h"
 #include "app/SharedRecords.h"
 #include "app/Startup.h"
+#include "db/Schema.h"
+#include "db/fb/Generator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QThread>
+#include <QTimer>
 
 namespace {
 TDm* g_dm = nullptr;
 bool g_singlePc = true;
+
+QString appTitle() { return QString::fromUtf16(kAppTitle); }
+
+void pause10ms() { QThread::msleep(10); }
 }
 
 bool SinglePcMode() { return g_singlePc; }
@@ -19,6 +32,10 @@ TDm::TDm(QObject* parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("Dm"));
     g_dm = this;
+    Database.setLostConnectionHandler([this](const fb::Error&) {
+        // Reported after the failing call has unwound to the event loop, never inside it.
+        QTimer::singleShot(0, this, &TDm::DatabaseLostConnect);
+    });
 }
 
 TDm::~TDm()
@@ -36,19 +53,270 @@ void TDm::DataModuleCreate()
     ConfigFiles::setProgramFolder(AppPaths::programFolder());
     DecideMode();
     LogInInfo().Reset();
+
+    dbInfo_ = TDbInfo();
+    if (!SinglePcMode()) {
+        dbInfo_.GetDatabaseInfo();
+        if (dbInfo_.Ip.isEmpty()) {
+            dbInfo_.SetDatabaseInfo();
+            QThread::sleep(1);
+            dbInfo_.GetDatabaseInfo();
+        }
+    }
+    ConnectDatabase();
 }
 
-void TDm::DataModuleDestroy() {}
+void TDm::DataModuleDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    try {
+        if (Database.isConnected()) {
+            Query.close();
+            Database.rollbackAll();
+            Database.detach();
+        }
+    } catch (const std::exception&) {
+        // Ending anyway; a connection that fails to close is gone with the process.
+    }
+}
 
 void TDm::DecideMode()
 {
     const int type = VarenConf::appType();
     if (type == -1) {
-        const bool single = dialogs().question(QString::fromUtf16(kAppTitle),
-                                               QStringLiteral("프로그램을 단독(1대)으로 사용하시겠습니까? "));
+        const bool single = dialogs().question(appTitle(), QStringLiteral("프로그램을 단독(1대)으로 사용하시겠습니까? "));
         VarenConf::setAppType(single ? 1 : 0);
         SetSinglePcMode(single);
     } else {
         SetSinglePcMode(type != 0);
+    }
+}
+
+bool TDm::Connected() const { return Database.isConnected() && !Database.isLost(); }
+
+void TDm::ConnectDatabase()
+{
+    try {
+        if (Database.isConnected())
+            Database.detach();
+    } catch (const std::exception&) {
+    }
+
+    fb::ConnectParams p;
+    p.role.clear();
+    p.charset = QStringLiteral("UTF8");
+    if (SinglePcMode()) {
+        PrepareEmbeddedEngine();
+        p.database = AppPaths::localDatabaseFile();
+        p.user = QStringLiteral("SYSDBA");
+        p.password = DeployConfig::current().embeddedDbPassword;
+    } else {
+        p.database = dbInfo_.Ip + QLatin1Char('/') + dbInfo_.Port + QLatin1Char(':') + QLatin1String(kDatabaseAlias);
+        p.user = dbInfo_.UserId;
+        p.password = dbInfo_.UserPassword;
+    }
+    databaseName_ = p.database;
+
+    try {
+        // A file that is not there would be created by nobody; the engine's own message for it is
+        // no clearer than ours.
+        Database.attach(p);
+    } catch (const std::exception&) {
+        dialogs().warning(QStringLiteral("DB 접속 오류"),
+                          QLatin1Char('"') + databaseName_ + QStringLiteral("\" 에 연결 할 수가 없습니다."));
+        try {
+            if (Database.isConnected())
+                Database.detach();
+        } catch (const std::exception&) {
+        }
+        if (!SinglePcMode())
+            dbInfo_.SetDatabaseInfo();
+        dialogs().warning(QStringLiteral("프로그램 종료"), QStringLiteral("프로그램을 종료합니다.\r\n\r\n다시 실행하세요."));
+        Application::Terminate();
+        return;
+    }
+    DatabaseAfterConnect();
+}
+
+void TDm::UseQuery(const QString& sql, const std::function<void(fb::Query&)>& use)
+{
+    try {
+        trQuery.start();
+        Query.close();
+        Query.setSql(sql);
+        use(Query);
+        Query.close();
+        trQuery.commit();
+    } catch (...) {
+        try {
+            Query.close();
+            if (trQuery.active())
+                trQuery.rollback();
+        } catch (const std::exception&) {
+        }
+        throw;
+    }
+}
+
+void TDm::DatabaseAfterConnect()
+{
+    qint64 version = -1;
+    try {
+        UseQuery(QStringLiteral("SELECT GEN_ID(GEN_DATA_VERSION, 0) as DATA_VERSION  FROM RDB$DATABASE "),
+                 [&](fb::Query& q) {
+                     if (q.fetchOne())
+                         version = q.field(QStringLiteral("DATA_VERSION")).toInt64();
+                 });
+    } catch (const std::exception&) {
+        version = -1;
+    }
+    if (version != 0)
+        return;
+
+    // The flag joins the others as the 0/1 domain; NOT NULL with its default fills the rows already there.
+    try {
+        trQuery.start();
+        fb::executeImmediate(trQuery, QStringLiteral(
+            "ALTER TABLE TB_CUSTOMER ADD DORMANCY D_BOOLEAN DEFAULT 0 NOT NULL, "
+            "ADD LOGIN VARCHAR(20) CHARACTER SET UTF8 COLLATE UTF8, ADD DORMTIME TIMESTAMP"));
+        fb::executeImmediate(trQuery, QStringLiteral("ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 1"));
+        trQuery.commit();
+    } catch (const std::exception&) {
+        try {
+            if (trQuery.active())
+                trQuery.rollback();
+        } catch (const std::exception&) {
+        }
+        dialogs().information(appTitle(), QStringLiteral("데이터 호완성 자동 업데이트 오류.\r데이터 베이스 버전 [0]."));
+        return;
+    }
+    try {
+        UseQuery(QStringLiteral("UPDATE TB_CUSTOMER SET DORMANCY = 0"), [](fb::Query& q) { q.execute(); });
+    } catch (const std::exception&) {
+    }
+}
+
+void TDm::DatabaseLostConnect()
+{
+    if (lostReported_)
+        return;
+    lostReported_ = true;
+    dialogs().information(appTitle(), QStringLiteral("서버와의 연결이 끊겠습니다.\r프로그램을 종료합니다."));
+    Application::Terminate();
+}
+
+QString TDm::CreateCode(fb::Transaction& tr, const QString& table, const QString& dateColumn,
+                        const QString& countColumn, const QDate& day)
+{
+    // Table and column names are our own constants, never outside input.
+    try {
+        tr.start();
+        int n = 0;
+        {
+            fb::Query lock(tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :D WITH LOCK").arg(countColumn, table, dateColumn));
+            lock.param(QStringLiteral("D")).setDate(day);
+            if (lock.fetchOne()) {
+                fb::Query up(tr, QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :D RETURNING %2")
+                                     .arg(table, countColumn, dateColumn));
+                up.param(QStringLiteral("D")).setDate(day);
+                up.execute();
+                n = up.field(0).toInt();
+            } else {
+                fb::Query ins(tr, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:D, 1)").arg(table, dateColumn, countColumn));
+                ins.param(QStringLiteral("D")).setDate(day);
+                ins.execute();
+                n = 1;
+            }
+        }
+        tr.commit();
+        return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+    } catch (const std::exception&) {
+        try {
+            if (tr.active())
+                tr.rollback();
+        } catch (const std::exception&) {
+        }
+        pause10ms();
+        return {};
+    }
+}
+
+QString TDm::CreateSalesCode(const QDate& YYYYMMDD)
+{
+    return CreateCode(TrSalesCode, QStringLiteral("TB_SALESCODE"), QStringLiteral("SYMDCODE"), QStringLiteral("SQTY"),
+                      YYYYMMDD);
+}
+
+QString TDm::CreateBuyCode(const QDate& YYYYMMDD)
+{
+    return CreateCode(trBuyCode, QStringLiteral("TB_BUYCODE"), QStringLiteral("BYMDCODE"), QStringLiteral("BQTY"),
+                      YYYYMMDD);
+}
+
+qint64 TDm::NewCardNo()
+{
+    try {
+        TrCardNo.start();
+        qint64 seq = 0;
+        {
+            fb::Query q(TrCardNo, QStringLiteral("SELECT GEN_ID(GEN_CARDNO_IDNO, 1) as SEQ  FROM RDB$DATABASE "));
+            if (q.fetchOne())
+                seq = q.field(QStringLiteral("SEQ")).toInt64();
+        }
+        TrCardNo.commit();
+        return seq;
+    } catch (const std::exception&) {
+        try {
+            if (TrCardNo.active())
+                TrCardNo.rollback();
+        } catch (const std::exception&) {
+        }
+        dialogs().error(QStringLiteral("카드 번호 생성 오류"), QStringLiteral("카드 일련 번호를 만들 수 없습니다."));
+        return 0;
+    }
+}
+
+void TDm::GetUserInfo()
+{
+    try {
+        UseQuery(QStringLiteral("SELECT NUM, SANGHO, SANO, CEONAME, UPTAE, JONGMOK, ZIPCODE, JUSO1, JUSO2, TEL, DDD, NOTICE "
+                                "FROM TB_USERINFO"),
+                 [](fb::Query& q) {
+                     if (!q.fetchOne())
+                         return;
+                     TUserInfo& u = UserInfo();
+                     u.FSaNo = q.field(QStringLiteral("SANO")).toString();
+                     u.FSangho = q.field(QStringLiteral("SANGHO")).toString();
+                     u.FceoName = q.field(QStringLiteral("CEONAME")).toString();
+                     u.FTel = q.field(QStringLiteral("TEL")).toString();
+                     u.FJuso1 = q.field(QStringLiteral("JUSO1")).toString();
+                     u.FJuso2 = q.field(QStringLiteral("JUSO2")).toString();
+                     u.FNotice = q.field(QStringLiteral("NOTICE")).toString();
+                 });
+    } catch (const std::exception&) {
+        // The record keeps what it had.
+    }
+}
+
+bool TDm::GetCustPointAndMisupay(int Custid, Money& BonusPoint, Money& misupay)
+{
+    try {
+        UseQuery(QStringLiteral("SELECT  MISUPAY,  BONUSPOINT FROM  TB_CUSTOMER WHERE  CUSTOMERIDNO = :p0"),
+                 [&](fb::Query& q) {
+                     q.param(QStringLiteral("p0")).setInt(Custid);
+                     if (q.fetchOne()) {
+                         misupay = q.field(QStringLiteral("MISUPAY")).toMoney();
+                         BonusPoint = q.field(QStringLiteral("BONUSPOINT")).toMoney();
+                     }
+                 });
+        return true;
+    } catch (const fb::Error& e) {
+        dialogs().error(QStringLiteral("오류 메세지"), e.message());
+        return false;
+    } catch (const std::exception& e) {
+        dialogs().error(QStringLiteral("오류 메세지"), QString::fromUtf8(e.what()));
+        return false;
     }
 }

@@ -2,6 +2,11 @@
 
 #include "app/ConfigCipher.h"
 #include "app/DeployConfig.h"
+#include "db/Schema.h"
+#include "db/fb/Attachment.h"
+#include "db/fb/Error.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <exception>
@@ -84,6 +89,81 @@ int runDecrypt(const QStringList& args, QTextStream& out, QTextStream& err)
     return runCipher("decrypt", &DecryptConfigValue, args, out, err);
 }
 
+// The common head of the database commands: PATH and nothing else.
+std::optional<QString> databasePathArg(const char* name, const QStringList& args, QTextStream& out,
+                                       QTextStream& err, int& status)
+{
+    const AdmCommand& self = *findCommand(QLatin1String(name));
+    AdmArgs parsed;
+    QString error;
+    if (!ParseAdmArgs(args, {}, {}, parsed, error)) {
+        status = usageError(self, error, err);
+        return std::nullopt;
+    }
+    if (parsed.help) {
+        out << "Usage: " << commandSynopsis(self) << '\n' << self.summary << '\n';
+        status = AdmExit::Ok;
+        return std::nullopt;
+    }
+    if (parsed.positional.size() != 1) {
+        status = usageError(self, QStringLiteral("expected exactly one PATH"), err);
+        return std::nullopt;
+    }
+    return QFileInfo(parsed.positional.first()).absoluteFilePath();
+}
+
+int runCreateDb(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    int status = AdmExit::Ok;
+    const std::optional<QString> path = databasePathArg("create-db", args, out, err, status);
+    if (!path)
+        return status;
+    try {
+        CreateShopDatabase(*path, QStringLiteral("SYSDBA"), DeployConfig::current().embeddedDbPassword);
+        out << *path << '\n';
+        return AdmExit::Ok;
+    } catch (const fb::Error& e) {
+        err << "varenadm: " << e.message() << '\n';
+    } catch (const std::exception& e) {
+        err << "varenadm: " << e.what() << '\n';
+    }
+    return AdmExit::Failed;
+}
+
+int runVersion(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    int status = AdmExit::Ok;
+    const std::optional<QString> path = databasePathArg("version", args, out, err, status);
+    if (!path)
+        return status;
+    if (!QFileInfo::exists(*path)) {
+        err << "varenadm: no such database file: " << *path << '\n';
+        return AdmExit::Failed;
+    }
+    try {
+        PrepareEmbeddedEngine();
+        fb::Attachment db;
+        fb::ConnectParams p;
+        p.database = *path;
+        p.user = QStringLiteral("SYSDBA");
+        p.password = DeployConfig::current().embeddedDbPassword;
+        db.attach(p);
+        const std::optional<qint64> version = ReadDataVersion(db);
+        db.detach();
+        if (!version) {
+            err << "varenadm: the database has no data version (GEN_DATA_VERSION)\n";
+            return AdmExit::Failed;
+        }
+        out << *version << '\n';
+        return AdmExit::Ok;
+    } catch (const fb::Error& e) {
+        err << "varenadm: " << e.message() << '\n';
+    } catch (const std::exception& e) {
+        err << "varenadm: " << e.what() << '\n';
+    }
+    return AdmExit::Failed;
+}
+
 } // namespace
 
 const std::vector<AdmCommand>& AdmCommandTable()
@@ -92,6 +172,8 @@ const std::vector<AdmCommand>& AdmCommandTable()
         {"encrypt", "TEXT [--key KEY]", "Encrypt a configuration value (e.g. a password for varenstd.conf).",
          &runEncrypt},
         {"decrypt", "TEXT [--key KEY]", "Decrypt a stored configuration value.", &runDecrypt},
+        {"create-db", "PATH", "Create an empty shop database file (embedded engine).", &runCreateDb},
+        {"version", "PATH", "Print the data version of a database file.", &runVersion},
     };
     return table;
 }

@@ -1,3 +1,6 @@
+#include "app/AppPaths.h"
+#include "db/Schema.h"
+#include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
@@ -5,7 +8,8 @@
 #include <QProcess>
 #include <QtTest>
 
-// The real program started headless from a program folder named by VAREN_HOME.
+// The real program started headless from a program folder named by VAREN_HOME, with its single-PC
+// database beside it: it connects and runs its message loop.
 class TstStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -15,7 +19,10 @@ private Q_SLOTS:
 void TstStartup::startsInItsProgramFolder()
 {
     TestEnv env;
+    env.writeDeployConf();
     env.writeFile("varenstd.conf", "[APP]\r\nTYPE=1\r\n");
+    FbTestDb::prepareEngine();
+    CreateShopDatabase(AppPaths::localDatabaseFile());
     // A working folder elsewhere: the program must move into its own.
     QTemporaryDir elsewhere;
     QProcess p;
@@ -30,6 +37,15 @@ void TstStartup::startsInItsProgramFolder()
     // Running means past the splash and into the message loop; the cwd shows the program folder.
     const QString cwdLink = QStringLiteral("/proc/%1/cwd").arg(p.processId());
     QTRY_COMPARE_WITH_TIMEOUT(QFileInfo(cwdLink).symLinkTarget(), QDir(env.programFolder()).canonicalPath(), 10000);
+    // Connected: the process holds the database file open.
+    auto holdsDatabase = [&] {
+        const QString fdDir = QStringLiteral("/proc/%1/fd").arg(p.processId());
+        for (const QFileInfo& fd : QDir(fdDir).entryInfoList(QDir::Files | QDir::System))
+            if (fd.symLinkTarget() == QFileInfo(AppPaths::localDatabaseFile()).canonicalFilePath())
+                return true;
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(holdsDatabase(), 10000);
     QVERIFY(!p.waitForFinished(1500));
     QCOMPARE(p.state(), QProcess::Running);
 

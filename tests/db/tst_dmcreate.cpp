@@ -8,7 +8,8 @@
 
 #include <QtTest>
 
-// The first steps of the data module's creation: mode decision, operator record, formats.
+// The first steps of the data module's creation: mode decision, operator record, formats. (The
+// connection that follows fails here: these folders hold no database.)
 class TstDmCreate : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -37,9 +38,10 @@ void TstDmCreate::firstStartAsksForMode()
     env.dialogs().answer(answer);
     TDm dm;
     dm.DataModuleCreate();
-    QCOMPARE(env.dialogs().shown().size(), size_t(1));
-    QCOMPARE(env.dialogs().last()->text, QStringLiteral("프로그램을 단독(1대)으로 사용하시겠습니까? "));
-    QCOMPARE(env.dialogs().last()->buttons, MsgButtons::YesNo);
+    // The question comes first; without a database the connection messages follow.
+    QVERIFY(!env.dialogs().shown().empty());
+    QCOMPARE(env.dialogs().shown().front().text, QStringLiteral("프로그램을 단독(1대)으로 사용하시겠습니까? "));
+    QCOMPARE(env.dialogs().shown().front().buttons, MsgButtons::YesNo);
     QCOMPARE(SinglePcMode(), single);
     QCOMPARE(IniFile(env.file("varenstd.conf")).readString("APP", "TYPE"), stored);
 }
@@ -62,7 +64,7 @@ void TstDmCreate::storedModeIsNotAsked()
     SetSinglePcMode(!single);
     TDm dm;
     dm.DataModuleCreate();
-    QVERIFY(env.dialogs().shown().empty());
+    QVERIFY(!env.dialogs().texts().contains(QStringLiteral("프로그램을 단독(1대)으로 사용하시겠습니까? ")));
     QCOMPARE(SinglePcMode(), single);
 }
 

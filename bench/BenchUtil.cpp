@@ -1,0 +1,27 @@
+#include "BenchUtil.h"
+
+#include <cstdio>
+
+void printResult(const QString& operation, const QString& size, double programUs, double bareUs)
+{
+    std::printf("%-40s %-32s program %10.1f us/op   bare SQL %10.1f us/op   ratio %5.2f\n",
+                qPrintable(operation), qPrintable(size), programUs, bareUs, bareUs > 0 ? programUs / bareUs : 0.0);
+    std::fflush(stdout);
+}
+
+double microsPerRun(int n, const std::function<void(int)>& fn)
+{
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < n; ++i)
+        fn(i);
+    return double(t.nsecsElapsed()) / 1000.0 / n;
+}
+
+qint64 argValue(const QStringList& args, const QString& name, qint64 def)
+{
+    const int i = args.indexOf(name);
+    if (i >= 0 && i + 1 < args.size())
+        return args[i + 1].toLongLong();
+    return def;
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// Prints one result line: operation, data size, time per operation of the program's path and of the
+// bare SQL doing the same work, and their ratio.
+void printResult(const QString& operation, const QString& size, double programUs, double bareUs);
+
+// Runs fn n times and gives microseconds per run.
+double microsPerRun(int n, const std::function<void(int)>& fn);
+
+// "--name VALUE" from the arguments, or the default.
+qint64 argValue(const QStringList& args, const QString& name, qint64 def);
