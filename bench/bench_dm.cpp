@@ -138,5 +138,13 @@ int main(int argc, char** argv)
     });
     lookTr.commit();
     printResult(QStringLiteral("customer lookup by mobile number"), size, lookProgram, lookBare);
+    // The same with a transaction of its own per lookup, as the shared query's protocol has it.
+    const double lookBareTr = microsPerRun(lookups, [&](int i) {
+        lookTr.start();
+        look.param(QStringLiteral("HP")).setString(randomPhone(i));
+        look.fetchOne();
+        lookTr.commit();
+    });
+    printResult(QStringLiteral("  ... bare SQL with a transaction each"), size, lookProgram, lookBareTr);
     return 0;
 }

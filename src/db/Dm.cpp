@@ -74,6 +74,8 @@ void TDm::DataModuleDestroy()
     try {
         if (Database.isConnected()) {
             Query.close();
+            salesCodes_.clear();
+            buyCodes_.clear();
             Database.rollbackAll();
             Database.detach();
         }
@@ -145,7 +147,11 @@ void TDm::UseQuery(const QString& sql, const std::function<void(fb::Query&)>& us
     try {
         trQuery.start();
         Query.close();
-        Query.setSql(sql);
+        // The same text stays prepared; its parameters are set anew by every use.
+        if (Query.sql() != sql)
+            Query.setSql(sql);
+        else
+            Query.clearParams();
         use(Query);
         Query.close();
         trQuery.commit();
@@ -207,28 +213,30 @@ void TDm::DatabaseLostConnect()
     Application::Terminate();
 }
 
-QString TDm::CreateCode(fb::Transaction& tr, const QString& table, const QString& dateColumn,
-                        const QString& countColumn, const QDate& day)
+QString TDm::CreateCode(CodeCounter& c, const QDate& day)
 {
-    // Table and column names are our own constants, never outside input.
+    fb::Transaction& tr = *c.tr;
     try {
         tr.start();
-        int n = 0;
-        {
-            fb::Query lock(tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :D WITH LOCK").arg(countColumn, table, dateColumn));
-            lock.param(QStringLiteral("D")).setDate(day);
-            if (lock.fetchOne()) {
-                fb::Query up(tr, QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :D RETURNING %2")
-                                     .arg(table, countColumn, dateColumn));
-                up.param(QStringLiteral("D")).setDate(day);
-                up.execute();
-                n = up.field(0).toInt();
-            } else {
-                fb::Query ins(tr, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:D, 1)").arg(table, dateColumn, countColumn));
-                ins.param(QStringLiteral("D")).setDate(day);
-                ins.execute();
-                n = 1;
-            }
+        // Prepared once and kept: codes are taken for every sale. Table and column names are our
+        // own constants, never outside input.
+        if (!c.lock) {
+            c.lock = std::make_unique<fb::Query>(
+                tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :D WITH LOCK").arg(c.count, c.table, c.date));
+            c.update = std::make_unique<fb::Query>(
+                tr, QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :D RETURNING %2").arg(c.table, c.count, c.date));
+            c.insert = std::make_unique<fb::Query>(
+                tr, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:D, 1)").arg(c.table, c.date, c.count));
+        }
+        int n = 1;
+        c.lock->param(QStringLiteral("D")).setDate(day);
+        if (c.lock->fetchOne()) {
+            c.update->param(QStringLiteral("D")).setDate(day);
+            c.update->execute();
+            n = c.update->field(0).toInt();
+        } else {
+            c.insert->param(QStringLiteral("D")).setDate(day);
+            c.insert->execute();
         }
         tr.commit();
         return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
@@ -245,14 +253,12 @@ QString TDm::CreateCode(fb::Transaction& tr, const QString& table, const QString
 
 QString TDm::CreateSalesCode(const QDate& YYYYMMDD)
 {
-    return CreateCode(TrSalesCode, QStringLiteral("TB_SALESCODE"), QStringLiteral("SYMDCODE"), QStringLiteral("SQTY"),
-                      YYYYMMDD);
+    return CreateCode(salesCodes_, YYYYMMDD);
 }
 
 QString TDm::CreateBuyCode(const QDate& YYYYMMDD)
 {
-    return CreateCode(trBuyCode, QStringLiteral("TB_BUYCODE"), QStringLiteral("BYMDCODE"), QStringLiteral("BQTY"),
-                      YYYYMMDD);
+    return CreateCode(buyCodes_, YYYYMMDD);
 }
 
 qint64 TDm::NewCardNo()

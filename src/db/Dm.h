@@ -69,12 +69,26 @@ public:
     static TDm* instance();
 
 private:
+    // One per-day counter table with its transaction and its statements, prepared at first use.
+    struct CodeCounter {
+        fb::Transaction* tr;
+        QString table, date, count;
+        std::unique_ptr<fb::Query> lock, update, insert;
+        void clear()
+        {
+            lock.reset();
+            update.reset();
+            insert.reset();
+        }
+    };
+
     void DecideMode();
-    QString CreateCode(fb::Transaction& tr, const QString& table, const QString& dateColumn,
-                       const QString& countColumn, const QDate& day);
+    QString CreateCode(CodeCounter& counter, const QDate& day);
 
     TDbInfo dbInfo_;
     QString databaseName_;
+    CodeCounter salesCodes_{&TrSalesCode, QStringLiteral("TB_SALESCODE"), QStringLiteral("SYMDCODE"), QStringLiteral("SQTY"), {}, {}, {}};
+    CodeCounter buyCodes_{&trBuyCode, QStringLiteral("TB_BUYCODE"), QStringLiteral("BYMDCODE"), QStringLiteral("BQTY"), {}, {}, {}};
     bool destroyed_ = false;
     bool lostReported_ = false;
 };

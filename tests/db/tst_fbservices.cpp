@@ -1,6 +1,7 @@
 #include "db/fb/Fb.h"
 #include "support/FbTestDb.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QtTest>
 
@@ -56,6 +57,31 @@ private slots:
         QVERIFY(q.fetch());
         QCOMPARE(q.field(1).toMoney().toString(), QStringLiteral("-0.0001"));
         QVERIFY(!q.fetch());
+    }
+
+    void koreanFileNames()
+    {
+        FbTestDb db;
+        fill(db);
+        QVERIFY(QDir(db.folder()).mkpath(QStringLiteral("고객 데이터")));
+        const QString backupFile = db.filePath(QStringLiteral("고객 데이터/백업 261216.fbk"));
+        const QString restored = db.filePath(QStringLiteral("고객 데이터/복원.fdb"));
+        fb::Services svc;
+        svc.attach(kService, QStringLiteral("SYSDBA"), QString());
+        svc.backup(db.path(), backupFile);
+        svc.restore(backupFile, restored);
+        QVERIFY(QFileInfo::exists(backupFile));
+
+        fb::Attachment att;
+        fb::ConnectParams p = db.params();
+        p.database = restored;
+        att.attach(p);
+        QCOMPARE(att.databaseName(), restored);
+        fb::Transaction tr(att);
+        tr.start();
+        fb::Query q(tr, QStringLiteral("SELECT COUNT(*) FROM TB_CUSTOMER"));
+        QVERIFY(q.fetchOne());
+        QCOMPARE(q.field(0).toInt(), 2);
     }
 
     void quietBackupWaitsForTheEnd()

@@ -289,6 +289,33 @@ private slots:
         QCOMPARE(countRows(admin), 0);
     }
 
+    // The backup windows close the connection and open it again; what was built on it still works.
+    void reattachKeepsTransactionsAndQueries()
+    {
+        fb::Attachment& att = db_->attachment();
+        int lostCalls = 0;
+        att.setLostConnectionHandler([&](const fb::Error&) { ++lostCalls; });
+        fb::Transaction tr(att);
+        fb::Query q(tr, QStringLiteral("SELECT COUNT(*) FROM T WHERE ID > :ID"));
+        q.param(QStringLiteral("ID")).setInt(0);
+        tr.start();
+        QVERIFY(q.fetchOne());
+        QCOMPARE(q.field(0).toInt(), 0);
+
+        att.detach();
+        QVERIFY(!tr.active());
+        QVERIFY_THROWS_EXCEPTION(fb::Error, tr.start());
+        insertCommitted(*db_->attachAgain(), 5);
+
+        att.attach(db_->params());
+        tr.start();
+        QVERIFY(q.fetchOne());   // prepared again on the new connection, parameter kept
+        QCOMPARE(q.field(0).toInt(), 1);
+        tr.commit();
+        QCOMPARE(lostCalls, 0);
+        QVERIFY(!att.isLost());
+    }
+
     void generators()
     {
         fb::Transaction tr(db_->attachment(), fb::TransactionOptions::readCommitted());
@@ -322,6 +349,23 @@ private slots:
         tr.start();
         QVERIFY_THROWS_EXCEPTION(fb::Error, fb::genId(tr, name));
         QCOMPARE(fb::genId(tr, QStringLiteral("GEN_T"), 0), 0);
+    }
+
+    void readOnlyRefusesWrites()
+    {
+        insertCommitted(db_->attachment(), 1);
+        fb::TransactionOptions o = fb::TransactionOptions::readCommitted();
+        o.readOnly = true;
+        fb::Transaction tr(db_->attachment(), o);
+        tr.start();
+        QCOMPARE(countRows(tr), 1);
+        fb::Query ins(tr, QStringLiteral("INSERT INTO T (ID) VALUES (2)"));
+        try {
+            ins.execute();
+            QFAIL("a read-only transaction wrote");
+        } catch (const fb::Error& e) {
+            QVERIFY2(e.hasCode(isc_read_only_trans), qPrintable(e.message()));
+        }
     }
 
     void transactionStateErrors()

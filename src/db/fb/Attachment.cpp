@@ -53,17 +53,13 @@ void Attachment::open(const ConnectParams& params, bool create, int pageSize)
     if (st.failed())
         throw st.error();   // nothing to report as lost: there was no connection yet
 
-    // Transactions made before the first connection belong to it, as components set up before the
-    // connection opens do. After that every connection gets a fresh core: transactions of an
-    // earlier connection keep theirs and stay detached from this one.
-    if (core_->used) {
-        auto handler = core_->lostHandler;
-        core_ = std::make_shared<detail::AttachmentCore>();
-        core_->lostHandler = std::move(handler);
-    }
-    core_->used = true;
+    // One core for every connection of this object: transactions and queries made before the
+    // connection opened, or on an earlier connection, work on this one; statements are prepared anew.
     core_->att = att;
+    ++core_->generation;
     core_->database = params.database;
+    core_->lost = false;
+    core_->lostReported = false;
 }
 
 void Attachment::detach() { core_->detach(); }

@@ -39,11 +39,13 @@ struct TransactionCore;
 // What an Attachment, its transactions and statements share. Lives as long as the longest of them.
 struct AttachmentCore {
     Firebird::IAttachment* att = nullptr;
+    // Counts the connections made through this core; statements prepared on an earlier one are
+    // prepared again.
+    unsigned long long generation = 0;
     QString database;
     std::function<void(const Error&)> lostHandler;
     bool lost = false;
     bool lostReported = false;
-    bool used = false;   // has been connected once
     std::vector<TransactionCore*> transactions;
 
     // Throws the status' error; a lost connection is marked and reported to the handler first.

@@ -197,6 +197,7 @@ struct Query::Impl {
     std::vector<Value> values;    // per distinct name
 
     std::shared_ptr<detail::AttachmentCore> stmtAtt;
+    unsigned long long stmtGeneration = 0;
     IStatement* stmt = nullptr;
     IMessageMetadata* inMeta = nullptr;
     IMessageMetadata* outMeta = nullptr;
@@ -216,6 +217,12 @@ struct Query::Impl {
     }
 
     detail::AttachmentCore& att() const { return *tr->att; }
+
+    // Prepared on the connection the transaction now uses.
+    bool preparedHere() const
+    {
+        return stmt && stmtAtt == tr->att && stmtGeneration == tr->att->generation && tr->att->att;
+    }
 
     void setText(const QString& text)
     {
@@ -286,6 +293,7 @@ struct Query::Impl {
         a.check(st);
         stmt = s;
         stmtAtt = tr->att;
+        stmtGeneration = a.generation;
         stmtType = stmt->getType(st.get());
         a.check(st);
         hasCursor = (stmt->getFlags(st.get()) & IStatement::FLAG_HAS_CURSOR) != 0;
@@ -481,7 +489,7 @@ struct Query::Impl {
     {
         close();
         ITransaction* t = tr->require();
-        if (!stmt || stmtAtt != tr->att)
+        if (!preparedHere())
             prepare();
         detail::AttachmentCore& a = att();
         std::vector<std::uint64_t> inBuffer;
@@ -642,7 +650,7 @@ void Query::execute() { d->execute(); }
 
 StatementKind Query::kind()
 {
-    if (!d->stmt || d->stmtAtt != d->tr->att)
+    if (!d->preparedHere())
         d->prepare();
     switch (d->stmtType) {
     case isc_info_sql_stmt_select:
