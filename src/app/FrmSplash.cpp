@@ -8,7 +8,7 @@
 #include <QScreen>
 
 TFrmSplash::TFrmSplash(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("FrmSplash"));
     setAttribute(Qt::WA_ShowWithoutActivating);

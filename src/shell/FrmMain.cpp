@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMdiArea>
+#include <QScreen>
 #include <QStatusBar>
 
 TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
@@ -31,5 +32,8 @@ void TFrmMain::FormCreate()
     if (Application::Terminated())
         return;
     verInfo_->setText(GetVersionText());
+    // Without a window manager "maximized" is only a wish; the screen's size makes it so anyway.
+    if (QScreen* s = screen())
+        setGeometry(s->availableGeometry());
     showMaximized();
 }
