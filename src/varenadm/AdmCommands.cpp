@@ -5,8 +5,10 @@
 #include "db/Schema.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Error.h"
+#include "office/SolarLunar.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <exception>
@@ -164,6 +166,65 @@ int runVersion(const QStringList& args, QTextStream& out, QTextStream& err)
     return AdmExit::Failed;
 }
 
+// lunar and solar share their head: one DATE as YYYY-MM-DD, split into its numbers.
+bool calendarDateArg(const char* name, const QStringList& args, const QStringList& flags, AdmArgs& parsed,
+                     int (&ymd)[3], QTextStream& out, QTextStream& err, int& status)
+{
+    const AdmCommand& self = *findCommand(QLatin1String(name));
+    QString error;
+    if (!ParseAdmArgs(args, {}, flags, parsed, error)) {
+        status = usageError(self, error, err);
+        return false;
+    }
+    if (parsed.help) {
+        out << "Usage: " << commandSynopsis(self) << '\n' << self.summary << '\n';
+        status = AdmExit::Ok;
+        return false;
+    }
+    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (parsed.positional.size() != 1 || !shape.match(parsed.positional.first()).hasMatch()) {
+        status = usageError(self, QStringLiteral("expected exactly one DATE as YYYY-MM-DD"), err);
+        return false;
+    }
+    SolarLunar::SplitDateText(parsed.positional.first(), ymd[0], ymd[1], ymd[2]);
+    return true;
+}
+
+int runLunar(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    AdmArgs parsed;
+    int ymd[3] = {};
+    int status = AdmExit::Ok;
+    if (!calendarDateArg("lunar", args, {}, parsed, ymd, out, err, status))
+        return status;
+    SolarLunar::LunarDay lunar;
+    QString error;
+    if (!SolarLunar::SolarToLunar(ymd[0], ymd[1], ymd[2], lunar, error)) {
+        err << error << '\n';
+        return AdmExit::Failed;
+    }
+    out << SolarLunar::DateText(lunar.year, lunar.month, lunar.day) << (lunar.leap ? " leap" : "") << '\n';
+    return AdmExit::Ok;
+}
+
+int runSolar(const QStringList& args, QTextStream& out, QTextStream& err)
+{
+    const QString leapFlag = QStringLiteral("--leap");
+    AdmArgs parsed;
+    int ymd[3] = {};
+    int status = AdmExit::Ok;
+    if (!calendarDateArg("solar", args, {leapFlag}, parsed, ymd, out, err, status))
+        return status;
+    QDate solar;
+    QString error;
+    if (!SolarLunar::LunarToSolar(ymd[0], ymd[1], ymd[2], parsed.flags.contains(leapFlag), solar, error)) {
+        err << error << '\n';
+        return AdmExit::Failed;
+    }
+    out << SolarLunar::DateText(solar.year(), solar.month(), solar.day()) << '\n';
+    return AdmExit::Ok;
+}
+
 } // namespace
 
 const std::vector<AdmCommand>& AdmCommandTable()
@@ -174,6 +235,10 @@ const std::vector<AdmCommand>& AdmCommandTable()
         {"decrypt", "TEXT [--key KEY]", "Decrypt a stored configuration value.", &runDecrypt},
         {"create-db", "PATH", "Create an empty shop database file (embedded engine).", &runCreateDb},
         {"version", "PATH", "Print the data version of a database file.", &runVersion},
+        {"lunar", "YYYY-MM-DD", "Convert a solar date to the lunar calendar (\" leap\" after a leap-month date).",
+         &runLunar},
+        {"solar", "YYYY-MM-DD [--leap]", "Convert a lunar date (--leap: in the leap month) to the solar calendar.",
+         &runSolar},
     };
     return table;
 }

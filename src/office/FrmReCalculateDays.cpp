@@ -1,0 +1,71 @@
+#include "office/FrmReCalculateDays.h"
+
+#include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "app/Startup.h"
+#include "db/Dm.h"
+#include "db/fb/Error.h"
+#include "office/Anniversary.h"
+#include "office/SolarLunar.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+TFrmReCalculateDays::TFrmReCalculateDays(fb::Attachment& database, QWidget* parent)
+    : QDialog(parent), database_(database)
+{
+    setObjectName(QStringLiteral("FrmReCalculateDays"));
+    setWindowTitle(QStringLiteral("금년생일 및 기념일을  정리합니다."));
+    setModal(true);
+
+    auto* info = new QLabel(QStringLiteral("모든 고객의 금년 생일, 기념일과 나이를 다시 계산합니다."), this);
+    info->setObjectName(QStringLiteral("lblInfo"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 1);
+    ProgressBar1->setValue(0);
+    ProgressBar1->setFormat(QStringLiteral("%v / %m"));
+    btnStart = new QPushButton(QStringLiteral("정리 시작"), this);
+    btnStart->setObjectName(QStringLiteral("btnStart"));
+    btnStart->setAutoDefault(false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(info);
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(btnStart, 0, Qt::AlignRight);
+    resize(420, 130);
+
+    connect(btnStart, &QPushButton::clicked, this, &TFrmReCalculateDays::btnStartClick);
+}
+
+void TFrmReCalculateDays::Execute(QWidget* parent)
+{
+    TFrmReCalculateDays dlg(TDm::instance()->Database, parent);
+    dlg.exec();
+}
+
+void TFrmReCalculateDays::btnStartClick()
+{
+    btnStart->setEnabled(false);
+    const auto progress = [this](int row, int rows) {
+        if (ProgressBar1->maximum() != rows)
+            ProgressBar1->setRange(0, rows);
+        ProgressBar1->setValue(row);
+        // Let the bar repaint now and then; no input reaches the window meanwhile.
+        if (row % 200 == 0 || row == rows)
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    try {
+        RecalculateDays(database_, Clock::instance().today(), progress, &TSolarLunar::ShowError);
+    } catch (const fb::Error& e) {
+        dialogs().error(QString::fromUtf16(kAppTitle), e.message());
+    } catch (const std::exception& e) {
+        dialogs().error(QString::fromUtf16(kAppTitle), QString::fromUtf8(e.what()));
+    }
+    btnStart->setEnabled(true);
+}
