@@ -1,0 +1,95 @@
+#pragma once
+#include "app/Money.h"
+#include "customers/CustInfo.h"
+#include "sales/SalesRules.h"
+
+#include <QDate>
+#include <QString>
+#include <QVector>
+#include <functional>
+#include <memory>
+
+class TDm;
+namespace fb {
+class Attachment;
+class Error;
+class Transaction;
+}
+
+// History kinds (SGJONG) and how an entry is stored.
+enum class EntryKind {
+    Sale,        // "판매" with goods lines (SITEMS = number of lines)
+    QuickSale,   // "판매" as one amount (SITEMS = 0), also the walk-in quick sale
+    Payment,     // "입금": a payment of the unpaid balance
+    Prepaid,     // "선불": a prepaid deposit
+};
+QString EntryKindText(EntryKind kind);
+
+// One entry as an entry window hands it over.
+struct TPostingEntry {
+    EntryKind Kind = EntryKind::Sale;
+    QDate Date;         // the entry date; SDATETIME gets the current time of day
+    QString Memo;       // SBIGO
+    QString Damdang;    // operator name, SDAMDANG
+    TPayInfo Pay;
+    QVector<TSaleLine> Lines;   // EntryKind::Sale only
+    bool NewCardIn = false;     // the card service's PetNewcardIN: the card write counter rises
+};
+
+struct TPostingResult {
+    enum class Status {
+        Saved,
+        NoCode,   // no sales code could be made; nothing stored
+        Gone,     // the history row no longer exists (deleted on another PC); nothing changed
+        Failed,   // database error; everything rolled back
+    };
+    Status status = Status::Failed;
+    QString salesCode;
+    QString message;    // the database's message when failed
+    int attempts = 0;   // transactions tried
+    bool ok() const { return status == Status::Saved; }
+};
+
+// Stores sales, quick and walk-in sales, payments and prepaid deposits, corrects and deletes them.
+// Each call is one transaction: the history row, its goods lines and the relative update of the
+// customer's running figures commit together or not at all. The customer's changes are taken from
+// the whole-won values written to (or read back from) the history row inside that transaction, so
+// that TOTAMOUNT, MISUPAY and BONUSPOINT always equal the sums over the customer's history. A write
+// conflict with another PC retries the whole transaction (same sales code) a few times. Errors are
+// shown through the Dialogs service with the titles the entry windows use, and returned.
+class TSalesPosting {
+public:
+    // Gives a new sales code for a day, or "" when none can be made.
+    using CodeSource = std::function<QString(const QDate&)>;
+
+    TSalesPosting(fb::Attachment& db, CodeSource codes);
+    // The program's form: the data module's connection and its CreateSalesCode.
+    explicit TSalesPosting(TDm& dm);
+    ~TSalesPosting();
+    TSalesPosting(const TSalesPosting&) = delete;
+    TSalesPosting& operator=(const TSalesPosting&) = delete;
+
+    // A new entry for `cust` (CustNo < 1: walk-in, no customer row touched). Sets
+    // entry.Pay.SALESCODE; raises cust.PetIssueCnt after the commit when the card counter rose.
+    TPostingResult InsertEntry(TCustInfo& cust, TPostingEntry& entry);
+    // Corrects the history row `code` with the values of `entry` (its kind decides which columns
+    // and whether lines are rewritten); the differences go to the customer the row belongs to.
+    TPostingResult UpdateEntry(TCustInfo& cust, const QString& code, const TPostingEntry& entry);
+    // Deletes the history row `code` and its lines and takes its amounts back from its customer
+    // (ORDCNT only for a sale with goods lines). A row already gone changes nothing (Status::Gone).
+    TPostingResult DeleteEntry(const QString& code);
+
+    // Transactions tried on write conflicts before giving up (at least 1; default 5).
+    void setMaxAttempts(int attempts) { maxAttempts_ = attempts < 1 ? 1 : attempts; }
+    // Seconds a statement waits for a row another PC is writing (default 5).
+    void setLockTimeout(int seconds) { lockTimeout_ = seconds; }
+
+private:
+    TPostingResult run(const QString& errorTitle, bool warning, const std::function<bool(fb::Transaction&)>& body);
+    void showError(const QString& title, bool warning, const QString& text) const;
+
+    fb::Attachment& db_;
+    CodeSource codes_;
+    int maxAttempts_ = 5;
+    int lockTimeout_ = 5;
+};
