@@ -12,7 +12,7 @@
 // service, so that windows can be driven headless in tests. The Qt implementation (QtDialogs) shows
 // real dialogs; ScriptedDialogs records what would have been shown and answers as programmed.
 enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, Abort };
 enum class MsgResult { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
 class Dialogs {

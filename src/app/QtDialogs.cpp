@@ -20,6 +20,7 @@ std::vector<MsgResult> buttonsOf(MsgButtons buttons)
     case MsgButtons::YesNoCancel: return {MsgResult::Yes, MsgResult::No, MsgResult::Cancel};
     case MsgButtons::RetryCancel: return {MsgResult::Retry, MsgResult::Cancel};
     case MsgButtons::AbortRetryIgnore: return {MsgResult::Abort, MsgResult::Retry, MsgResult::Ignore};
+    case MsgButtons::Abort: return {MsgResult::Abort};
     }
     return {MsgResult::Ok};
 }

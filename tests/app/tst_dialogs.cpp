@@ -243,6 +243,8 @@ void TestDialogs::messageBoxClick_data()
     QTest::newRow("abort retry ignore: abort") << MsgButtons::AbortRetryIgnore << MsgIcon::None
                                                << QStringList{"중단", "다시 시도", "무시"} << "중단"
                                                << MsgResult::Abort << QMessageBox::NoIcon;
+    QTest::newRow("abort") << MsgButtons::Abort << MsgIcon::Error << QStringList{"중단"} << "중단" << MsgResult::Abort
+                           << QMessageBox::Critical;
 }
 
 void TestDialogs::messageBoxClick()
