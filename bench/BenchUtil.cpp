@@ -1,5 +1,8 @@
 #include "BenchUtil.h"
 
+#include "db/Schema.h"
+#include "db/fb/Attachment.h"
+
 #include <cstdio>
 
 void printResult(const QString& operation, const QString& size, double programUs, double bareUs)
@@ -24,4 +27,16 @@ qint64 argValue(const QStringList& args, const QString& name, qint64 def)
     if (i >= 0 && i + 1 < args.size())
         return args[i + 1].toLongLong();
     return def;
+}
+
+std::unique_ptr<fb::Attachment> createBenchDatabase(const QString& path)
+{
+    PrepareEmbeddedEngine();
+    CreateShopDatabase(path);
+    auto db = std::make_unique<fb::Attachment>();
+    fb::ConnectParams p;
+    p.database = path;
+    p.user = QStringLiteral("SYSDBA");
+    db->attach(p);
+    return db;
 }

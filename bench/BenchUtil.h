@@ -3,6 +3,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+namespace fb {
+class Attachment;
+}
 
 // Prints one result line: operation, data size, time per operation of the program's path and of the
 // bare SQL doing the same work, and their ratio.
@@ -13,3 +18,6 @@ double microsPerRun(int n, const std::function<void(int)>& fn);
 
 // "--name VALUE" from the arguments, or the default.
 qint64 argValue(const QStringList& args, const QString& name, qint64 def);
+
+// A new shop database (the creation script) at path on the embedded engine, attached as SYSDBA.
+std::unique_ptr<fb::Attachment> createBenchDatabase(const QString& path);

@@ -118,14 +118,8 @@ int main(int argc, char** argv)
     const qint64 rows = argValue(app.arguments(), QStringLiteral("--rows"), 100000);
 
     QTemporaryDir root;
-    PrepareEmbeddedEngine();
-    const QString path = QDir(root.path()).filePath(QStringLiteral("grid.fdb"));
-    CreateShopDatabase(path);
-    fb::Attachment db;
-    fb::ConnectParams p;
-    p.database = path;
-    p.user = QStringLiteral("SYSDBA");
-    db.attach(p);
+    const auto database = createBenchDatabase(QDir(root.path()).filePath(QStringLiteral("grid.fdb")));
+    fb::Attachment& db = *database;
     fill(db, rows);
     const QString size = QStringLiteral("%1 rows x 39 columns").arg(rows);
 

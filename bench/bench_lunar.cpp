@@ -86,14 +86,8 @@ int main(int argc, char** argv)
     const qint64 customers = argValue(args, QStringLiteral("--customers"), 100000);
 
     QTemporaryDir root;
-    PrepareEmbeddedEngine();
-    const QString path = QDir(root.path()).filePath(QStringLiteral("bench_lunar.fdb"));
-    CreateShopDatabase(path);
-    fb::Attachment db;
-    fb::ConnectParams p;
-    p.database = path;
-    p.user = QStringLiteral("SYSDBA");
-    db.attach(p);
+    const auto database = createBenchDatabase(QDir(root.path()).filePath(QStringLiteral("bench_lunar.fdb")));
+    fb::Attachment& db = *database;
     fill(db, customers);
 
     const QDate today(2023, 6, 15);

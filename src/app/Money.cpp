@@ -6,25 +6,6 @@
 
 namespace {
 
-constexpr std::int64_t kPow10[] = {1,
-                                   10,
-                                   100,
-                                   1000,
-                                   10000,
-                                   100000,
-                                   1000000,
-                                   10000000,
-                                   100000000,
-                                   1000000000,
-                                   10000000000,
-                                   100000000000,
-                                   1000000000000,
-                                   10000000000000,
-                                   100000000000000,
-                                   1000000000000000,
-                                   10000000000000000,
-                                   100000000000000000,
-                                   1000000000000000000};
 
 [[noreturn]] void overflow() { throw std::overflow_error("money value out of range"); }
 
@@ -92,11 +73,11 @@ Money Money::fromScaled(std::int64_t unscaled, int scale)
             return Money();
         if (shift > 18)
             overflow();
-        return Money(checkedMul(unscaled, kPow10[shift]));
+        return Money(checkedMul(unscaled, Money::pow10(shift)));
     }
     if (-shift > 18)
         return Money();   // |unscaled| < 0.5 × 10^19: rounds to zero
-    return Money(divRoundHalfAway(unscaled, kPow10[-shift]));
+    return Money(divRoundHalfAway(unscaled, Money::pow10(-shift)));
 }
 
 Money Money::fromFloating(long double value)

@@ -14,6 +14,15 @@ class Money {
 public:
     static constexpr std::int64_t kScale = 10000;
 
+    // 10^n for n = 0..18, the scales of exact numerics.
+    static constexpr std::int64_t pow10(int n)
+    {
+        std::int64_t p = 1;
+        for (int i = 0; i < n; ++i)
+            p *= 10;
+        return p;
+    }
+
     constexpr Money() = default;
 
     // Whole won.

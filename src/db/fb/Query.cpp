@@ -69,26 +69,6 @@ void store(unsigned char* p, const T& v)
     std::memcpy(p, &v, sizeof v);
 }
 
-constexpr qint64 kPow10[] = {1,
-                             10,
-                             100,
-                             1000,
-                             10000,
-                             100000,
-                             1000000,
-                             10000000,
-                             100000000,
-                             1000000000,
-                             10000000000,
-                             100000000000,
-                             1000000000000,
-                             10000000000000,
-                             100000000000000,
-                             1000000000000000,
-                             10000000000000000,
-                             100000000000000000,
-                             1000000000000000000};
-
 // value × 10^scale as minimal decimal text.
 QString scaledText(qint64 value, int scale)
 {
@@ -899,13 +879,13 @@ qint64 Field::toInt64() const
             return v;
         if (c.scale > 0) {
             qint64 r = 0;
-            if (c.scale > 18 || __builtin_mul_overflow(v, kPow10[c.scale], &r))
+            if (c.scale > 18 || __builtin_mul_overflow(v, Money::pow10(c.scale), &r))
                 q.conversionError(c, "a 64-bit integer");
             return r;
         }
         if (c.scale < -18)
             return 0;
-        const qint64 div = kPow10[-c.scale];
+        const qint64 div = Money::pow10(-c.scale);
         const qint64 quot = v / div;
         const qint64 rem = v % div;
         const qint64 absRem = rem < 0 ? -rem : rem;
