@@ -88,10 +88,17 @@ QString ScriptedDialogs::openFileName(const QString& title, const QString& folde
     return fileAnswer(take());
 }
 
-QString ScriptedDialogs::saveFileName(const QString& title, const QString& fileName, const QString& filter)
+QString ScriptedDialogs::saveFileName(const QString& title, const QString& fileName, const QString& filter,
+                                      int* filterIndex)
 {
     record({Kind::SaveFile, title, fileName, MsgIcon::None, MsgButtons::OkCancel, filter});
-    return fileAnswer(take());
+    const QString path = fileAnswer(take());
+    if (!filterAnswers_.empty()) {
+        if (filterIndex && !path.isEmpty())
+            *filterIndex = filterAnswers_.front();
+        filterAnswers_.pop_front();
+    }
+    return path;
 }
 
 QString ScriptedDialogs::chooseFolder(const QString& title, const QString& folder)

@@ -27,7 +27,10 @@ public:
                                             bool password = false) = 0;
     // Each returns the chosen path, or the empty string when cancelled.
     virtual QString openFileName(const QString& title, const QString& folder, const QString& filter) = 0;
-    virtual QString saveFileName(const QString& title, const QString& fileName, const QString& filter) = 0;
+    // filterIndex (1-based, as in "Text|*.txt|CSV|*.csv"), when given, chooses the filter shown first and
+    // receives the one the user took, so that an export can follow the chosen format.
+    virtual QString saveFileName(const QString& title, const QString& fileName, const QString& filter,
+                                 int* filterIndex = nullptr) = 0;
     virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
 
     // Conveniences over messageBox.
@@ -67,8 +70,16 @@ public:
     std::optional<QString> inputBox(const QString& title, const QString& prompt, const QString& text,
                                     bool password) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFileName(const QString& title, const QString& fileName, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& fileName, const QString& filter,
+                         int* filterIndex = nullptr) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
+
+    // A save dialog answered with a path and the filter (1-based) the user picked.
+    void answerSaveAs(const QString& path, int filterIndex)
+    {
+        answerText(path);
+        filterAnswers_.push_back(filterIndex);
+    }
 
     // Programmed answers, consumed in order. With none left a message box takes its default button,
     // an input box and a file or folder choice are cancelled.
@@ -84,11 +95,17 @@ public:
     const std::vector<Shown>& shown() const { return shown_; }
     QStringList texts() const;
     const Shown* last() const { return shown_.empty() ? nullptr : &shown_.back(); }
-    void clear() { shown_.clear(); answers_.clear(); }
+    void clear()
+    {
+        shown_.clear();
+        answers_.clear();
+        filterAnswers_.clear();
+    }
 
 private:
     void record(const Shown& shown);
     std::optional<Answer> take();
     std::vector<Shown> shown_;
     std::deque<Answer> answers_;
+    std::deque<int> filterAnswers_;
 };

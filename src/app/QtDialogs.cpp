@@ -179,9 +179,21 @@ QString QtDialogs::openFileName(const QString& title, const QString& folder, con
     return QFileDialog::getOpenFileName(dialogParent(), title, folder, qtFilter(filter));
 }
 
-QString QtDialogs::saveFileName(const QString& title, const QString& fileName, const QString& filter)
+QString QtDialogs::saveFileName(const QString& title, const QString& fileName, const QString& filter,
+                               int* filterIndex)
 {
-    return QFileDialog::getSaveFileName(dialogParent(), title, fileName, qtFilter(filter));
+    const QString qt = qtFilter(filter);
+    const QStringList filters = qt.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    QString selected;
+    if (filterIndex && *filterIndex >= 1 && *filterIndex <= filters.size())
+        selected = filters[*filterIndex - 1];
+    const QString path = QFileDialog::getSaveFileName(dialogParent(), title, fileName, qt, &selected);
+    if (filterIndex && !path.isEmpty()) {
+        const qsizetype i = filters.indexOf(selected);
+        if (i >= 0)
+            *filterIndex = int(i) + 1;
+    }
+    return path;
 }
 
 QString QtDialogs::chooseFolder(const QString& title, const QString& folder)

@@ -12,7 +12,8 @@ public:
     std::optional<QString> inputBox(const QString& title, const QString& prompt, const QString& text,
                                     bool password = false) override;
     QString openFileName(const QString& title, const QString& folder, const QString& filter) override;
-    QString saveFileName(const QString& title, const QString& fileName, const QString& filter) override;
+    QString saveFileName(const QString& title, const QString& fileName, const QString& filter,
+                         int* filterIndex = nullptr) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
 
     // The window a dialog belongs to: the active modal dialog, else the active window, else none.

@@ -107,6 +107,7 @@ private slots:
     void inputBoxCancel();
     void inputBoxPassword();
     void openFileReturnsChosenFile();
+    void saveFileTellsTheChosenFilter();
     void filterConversion_data();
     void filterConversion();
 };
@@ -426,6 +427,32 @@ void TestDialogs::openFileReturnsChosenFile()
 
     whenShown<QFileDialog>([](QFileDialog* dlg) { dlg->reject(); });
     QCOMPARE(d.chooseFolder("폴더 선택", dir.path()), QString());
+}
+
+void TestDialogs::saveFileTellsTheChosenFilter()
+{
+    const QString filter = QStringLiteral("텍스트 파일|*.txt|CSV 파일|*.csv|엑셀 파일|*.xls");
+    // Scripted: the programmed filter comes back only with a path.
+    ScriptedDialogs s;
+    s.answerSaveAs("/tmp/목록.csv", 2);
+    int index = 1;
+    QCOMPARE(s.saveFileName("저장", "목록", filter, &index), QString("/tmp/목록.csv"));
+    QCOMPARE(index, 2);
+
+    // Qt: the filter offered first is the one asked for, and the one picked is returned.
+    QTemporaryDir dir;
+    QString offered;
+    whenShown<QFileDialog>([&](QFileDialog* dlg) {
+        offered = dlg->selectedNameFilter();
+        dlg->selectNameFilter(dlg->nameFilters().at(2));
+        dlg->selectFile(dir.filePath("목록.xls"));
+        static_cast<QDialog*>(dlg)->accept();
+    });
+    QtDialogs d;
+    index = 2;
+    QCOMPARE(d.saveFileName("저장", dir.filePath("목록"), filter, &index), dir.filePath("목록.xls"));
+    QCOMPARE(offered, QString("CSV 파일 (*.csv)"));
+    QCOMPARE(index, 3);
 }
 
 void TestDialogs::filterConversion_data()
