@@ -7,10 +7,13 @@ target=${1:?usage: write-deploy-conf.sh PATH}
 [ -f "$target" ] && exit 0
 mkdir -p "$(dirname "$target")"
 key=$(openssl rand -hex 16 | tr 'a-f' 'A-F')
+# The master operator's first password: four digits, as a shipped installation has it.
+master=$(printf '%04d' $(( $(od -An -N2 -tu2 /dev/urandom) % 10000 )))
 umask 077
 cat > "$target" <<CONF
 [DEPLOY]
 CONFIG_KEY=$key
+INITIAL_MASTER_PASSWORD=$master
 EMBEDDED_DB_PASSWORD=masterkey
 DEFAULT_DB_PASSWORD=masterkey
 MAKER_NAME=Varen 고객지원센터
@@ -29,3 +32,4 @@ FTP_PASSWORD=
 INSTALL_ID=$(openssl rand -hex 8)
 CONF
 echo "Wrote $target with a new configuration key."
+echo "The operator \"마스터\" logs in first with the password $master (INITIAL_MASTER_PASSWORD in $target)."

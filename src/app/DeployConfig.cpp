@@ -21,6 +21,7 @@ DeployConfig DeployConfig::loadFrom(const QString& path)
     auto get = [&](const char* key) { return ini.readString(kSection, QLatin1String(key)); };
     DeployConfig c;
     c.configKey = get("CONFIG_KEY");
+    c.initialMasterPassword = get("INITIAL_MASTER_PASSWORD");
     c.embeddedDbPassword = get("EMBEDDED_DB_PASSWORD");
     c.defaultDbPassword = get("DEFAULT_DB_PASSWORD");
     c.makerName = get("MAKER_NAME");

@@ -6,6 +6,7 @@
 // passwords and the maker's accounts all come from here.
 struct DeployConfig {
     QString configKey;           // CONFIG_KEY: key text of the configuration-value cipher
+    QString initialMasterPassword;  // INITIAL_MASTER_PASSWORD: the master operator's first password
     QString embeddedDbPassword;  // EMBEDDED_DB_PASSWORD: password given to the embedded engine
     QString defaultDbPassword;   // DEFAULT_DB_PASSWORD: proposed by the server settings dialog
     QString makerName;           // MAKER_NAME, MAKER_HOMEPAGE, MAKER_EMAIL, MAKER_TEL, MAKER_NOTICE:

@@ -1,0 +1,259 @@
+#include "shell/FrmUserList.h"
+
+#include "app/ConfigCipher.h"
+#include "app/Dialogs.h"
+#include "app/SharedRecords.h"
+#include "controls/FocusNavigation.h"
+#include "db/Dm.h"
+#include "db/fb/Error.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("에러 발생!");
+
+QPushButton* button(const QString& name, const QString& caption, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+TFrmUserListInput::TFrmUserListInput(const TOperatorActor& actor, const TOperatorRow& row, bool isNew, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmUserListInput"));
+    setWindowTitle(QStringLiteral("관리자 [등록 / 수정]"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+
+    DBEdit = new QLineEdit(row.FUserName, this);
+    DBEdit->setObjectName(QStringLiteral("DBEdit"));
+    DBEdit->setMaxLength(20);
+    edtPwd = new QLineEdit(this);
+    edtPwd->setObjectName(QStringLiteral("edtPwd"));
+    edtPwd->setEchoMode(QLineEdit::Password);
+    edtPwd2 = new QLineEdit(this);
+    edtPwd2->setObjectName(QStringLiteral("edtPwd2"));
+    edtPwd2->setEchoMode(QLineEdit::Password);
+    DBComboBox = new QComboBox(this);
+    DBComboBox->setObjectName(QStringLiteral("DBComboBox"));
+    DBComboBox->addItems({QStringLiteral("1"), QStringLiteral("2")});
+    DBComboBox->setCurrentText(QString::number(row.FGrade));
+    btnOk = button(QStringLiteral("btnOk"), QStringLiteral("적용"), this);
+    btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("취소"), this);
+
+    if (!isNew) {
+        DBEdit->setEnabled(TOperators::NameEditable(row.FUserName));
+        DBComboBox->setEnabled(TOperators::GradeEditable(actor, row.FUserName));
+    }
+
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("성명"), DBEdit);
+    form->addRow(QStringLiteral("암호"), edtPwd);
+    form->addRow(QStringLiteral("암호 확인"), edtPwd2);
+    form->addRow(QStringLiteral("사용권한"), DBComboBox);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    FocusNavigation::attachAll(this);
+    connect(btnOk, &QPushButton::clicked, this, &TFrmUserListInput::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TFrmUserListInput::Name() const { return DBEdit->text().trimmed(); }
+QString TFrmUserListInput::Password() const { return edtPwd->text(); }
+qint32 TFrmUserListInput::Grade() const { return DBComboBox->currentText().toInt(); }
+
+void TFrmUserListInput::btnOkClick()
+{
+    if (edtPwd->text() != edtPwd2->text()) {
+        dialogs().warning(windowTitle(), QStringLiteral("암호를 다시 확인 하세요.\r\n입력한 암호가 서로 다릅니다.\r\n"));
+        return;
+    }
+    accept();
+}
+
+TFrmUserList::TFrmUserList(fb::Attachment& database, QWidget* parent) : QDialog(parent), database_(database)
+{
+    setObjectName(QStringLiteral("FrmUserList"));
+    setWindowTitle(QStringLiteral("관리자  관리"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    setModal(true);
+    runInput = [](TFrmUserListInput& input) { return input.exec(); };
+
+    grdUserList = new QTableWidget(0, 2, this);
+    grdUserList->setObjectName(QStringLiteral("grdUserList"));
+    grdUserList->setHorizontalHeaderLabels({QStringLiteral("성명"), QStringLiteral("등급")});
+    grdUserList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdUserList->setSelectionMode(QAbstractItemView::SingleSelection);
+    grdUserList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdUserList->verticalHeader()->hide();
+    grdUserList->horizontalHeader()->setStretchLastSection(true);
+
+    btnAdd = button(QStringLiteral("btnAdd"), QStringLiteral("추가"), this);
+    btnEdit = button(QStringLiteral("btnEdit"), QStringLiteral("수정"), this);
+    btnDelete = button(QStringLiteral("btnDelete"), QStringLiteral("삭제"), this);
+    btnRefresh = button(QStringLiteral("btnRefresh"), QStringLiteral("새로고침"), this);
+    btnClose = button(QStringLiteral("btnClose"), QStringLiteral("닫기"), this);
+
+    auto* buttons = new QVBoxLayout;
+    for (auto* b : {btnAdd, btnEdit, btnDelete, btnRefresh})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    buttons->addWidget(btnClose);
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(grdUserList, 1);
+    layout->addLayout(buttons);
+    resize(360, 280);
+
+    connect(btnAdd, &QPushButton::clicked, this, &TFrmUserList::btnAddClick);
+    connect(btnEdit, &QPushButton::clicked, this, &TFrmUserList::btnEditClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TFrmUserList::btnDeleteClick);
+    connect(btnRefresh, &QPushButton::clicked, this, &TFrmUserList::btnRefreshClick);
+    connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+
+    btnRefreshClick();
+}
+
+void TFrmUserList::Execute(QWidget* parent)
+{
+    TFrmUserList dlg(TDm::instance()->Database, parent);
+    dlg.exec();
+}
+
+TOperatorActor TFrmUserList::actor() const
+{
+    const TLogInInfo& info = LogInInfo();
+    return TOperatorActor{info.FUserName, info.FLogined ? info.FLevel : 3};
+}
+
+const TOperatorRow* TFrmUserList::currentRow() const
+{
+    const int r = grdUserList->currentRow();
+    return r >= 0 && r < rows_.size() ? &rows_[r] : nullptr;
+}
+
+void TFrmUserList::showRefusal(const TOperatorRefusal& e) { dialogs().error(e.title(), e.text()); }
+
+void TFrmUserList::showError(const QString& text) { dialogs().error(kErrorTitle, text); }
+
+void TFrmUserList::btnRefreshClick()
+{
+    const qint32 keep = currentRow() ? currentRow()->FUserIdNo : 0;
+    try {
+        rows_ = TOperators(database_, ConfigKey()).List();
+    } catch (const fb::Error& e) {
+        rows_.clear();
+        showError(e.message());
+    }
+    grdUserList->setRowCount(int(rows_.size()));
+    int current = rows_.isEmpty() ? -1 : 0;
+    for (int i = 0; i < rows_.size(); ++i) {
+        grdUserList->setItem(i, 0, new QTableWidgetItem(rows_[i].FUserName));
+        grdUserList->setItem(i, 1, new QTableWidgetItem(QString::number(rows_[i].FGrade)));
+        if (rows_[i].FUserIdNo == keep)
+            current = i;
+    }
+    if (current >= 0)
+        grdUserList->setCurrentCell(current, 0);
+}
+
+void TFrmUserList::btnAddClick()
+{
+    const TOperatorActor who = actor();
+    if (!TOperators::CanAdd(who)) {
+        dialogs().error(QStringLiteral("알림"), TOperators::NoPermissionText());
+        return;
+    }
+    TFrmUserListInput input(who, TOperatorRow{0, QString(), 2}, true, this);
+    if (runInput(input) != QDialog::Accepted || input.Password().isEmpty())
+        return;
+    try {
+        TOperators(database_, ConfigKey()).Add(who, input.Name(), input.Password(), input.Grade());
+    } catch (const TOperatorRefusal& e) {
+        showRefusal(e);
+    } catch (const fb::Error& e) {
+        showError(e.message());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    btnRefreshClick();
+}
+
+void TFrmUserList::btnEditClick()
+{
+    const TOperatorRow* current = currentRow();
+    if (!current)
+        return;
+    const TOperatorRow row = *current;
+    const TOperatorActor who = actor();
+    if (!TOperators::CanEdit(who, row.FUserName)) {
+        dialogs().error(QStringLiteral("알림"), TOperators::NoPermissionText());
+        return;
+    }
+    TFrmUserListInput input(who, row, false, this);
+    if (runInput(input) != QDialog::Accepted)
+        return;
+    try {
+        TOperators(database_, ConfigKey()).Edit(who, row.FUserIdNo, input.Name(), input.Password(), input.Grade());
+        // The logged-in operator renamed itself: keep the record in step, or its next change is refused.
+        if (row.FUserName == LogInInfo().FUserName)
+            LogInInfo().FUserName = input.Name();
+    } catch (const TOperatorRefusal& e) {
+        showRefusal(e);
+    } catch (const fb::Error& e) {
+        showError(e.message());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    btnRefreshClick();
+}
+
+void TFrmUserList::btnDeleteClick()
+{
+    const TOperatorRow* current = currentRow();
+    if (!current)
+        return;
+    const TOperatorRow row = *current;
+    const TOperatorActor who = actor();
+    if (who.FLevel != 1) {
+        dialogs().error(QStringLiteral("알림"), TOperators::NoPermissionText());
+        return;
+    }
+    if (row.FUserName == TOperators::MasterName()) {
+        dialogs().error(QStringLiteral("알림"), QStringLiteral("\"마스터\" 계정은 삭제할 수 없습니다."));
+        return;
+    }
+    if (!dialogs().question(windowTitle(), row.FUserName + QStringLiteral("를 삭제합니다.\r\n\r\n정말로 삭제할까요?")))
+        return;
+    try {
+        TOperators(database_, ConfigKey()).Delete(who, row.FUserIdNo);
+    } catch (const TOperatorRefusal& e) {
+        showRefusal(e);
+    } catch (const fb::Error& e) {
+        showError(e.message());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    btnRefreshClick();
+}

@@ -1,0 +1,245 @@
+#include "shell/Operators.h"
+
+#include "app/ConfigCipher.h"
+#include "app/DeployConfig.h"
+#include "db/fb/Error.h"
+#include "db/fb/Generator.h"
+#include "db/fb/Query.h"
+#include "db/fb/Transaction.h"
+
+#include <type_traits>
+#include <utility>
+
+namespace {
+
+// Engine codes of a unique index refusing a value.
+constexpr std::intptr_t kIscNoDup = 335544349;
+constexpr std::intptr_t kIscUniqueKeyViolation = 335544665;
+
+const QString kNotice = QStringLiteral("알림");
+
+bool isDuplicate(const fb::Error& e)
+{
+    return e.hasCode(kIscNoDup) || e.hasCode(kIscUniqueKeyViolation);
+}
+
+// Runs `work` in one transaction: commit on success, roll back and rethrow otherwise. A duplicate
+// name refused by the unique index becomes the same refusal as the check before saving.
+template <class F>
+auto inTransaction(fb::Attachment& db, F&& work)
+{
+    fb::Transaction tr(db);
+    tr.start();
+    try {
+        if constexpr (std::is_void_v<decltype(work(tr))>) {
+            work(tr);
+            tr.commit();
+        } else {
+            auto result = work(tr);
+            tr.commit();
+            return result;
+        }
+    } catch (const fb::Error& e) {
+        tr.rollback();
+        if (isDuplicate(e))
+            throw TOperatorRefusal(kNotice, TOperators::DuplicateNameText());
+        throw;
+    } catch (...) {
+        tr.rollback();
+        throw;
+    }
+}
+
+TOperatorRow storedRow(fb::Transaction& tr, qint32 userIdNo)
+{
+    fb::Query q(tr, QStringLiteral("SELECT USERIDNO, USERNAME, USERGRADE FROM TB_USERLIST WHERE USERIDNO = :USERIDNO"));
+    q.param(QStringLiteral("USERIDNO")).setInt(userIdNo);
+    if (!q.fetchOne())
+        throw TOperatorRefusal(kNotice, QStringLiteral("다른 곳에서 삭제된 관리자입니다."));
+    TOperatorRow row;
+    row.FUserIdNo = q.field(0).toInt();
+    row.FUserName = q.field(1).toString();
+    row.FGrade = q.field(2).isNull() ? 2 : q.field(2).toInt();
+    return row;
+}
+
+void checkGrade(qint32 grade)
+{
+    if (grade != 1 && grade != 2)
+        throw TOperatorRefusal(kNotice, QStringLiteral("사용권한은 1 또는 2 입니다."));
+}
+
+} // namespace
+
+TOperatorRefusal::TOperatorRefusal(QString title, QString text)
+    : std::runtime_error(text.toStdString()), title_(std::move(title)), text_(std::move(text))
+{
+}
+
+TOperators::TOperators(fb::Attachment& database, QString key) : db_(database), key_(std::move(key)) {}
+
+QString TOperators::MasterName() { return QStringLiteral("마스터"); }
+QString TOperators::NoPermissionText() { return QStringLiteral("권한이 없습니다."); }
+QString TOperators::DuplicateNameText() { return QStringLiteral("이미 등록된 관리자 이름입니다."); }
+
+QString TOperators::InitialMasterPassword()
+{
+    return DeployConfig::current().initialMasterPassword;
+}
+
+QStringList TOperators::NamesCreatingMaster(const QString& initialPassword)
+{
+    return inTransaction(db_, [&](fb::Transaction& tr) {
+        QStringList names;
+        fb::Query q(tr, QStringLiteral("SELECT USERNAME From TB_USERLIST"));
+        q.execute();
+        while (q.fetch())
+            names << q.field(0).toString();
+        if (names.isEmpty()) {
+            // No password is built in: without the deployment's value there is no master to log in as.
+            if (initialPassword.isEmpty())
+                throw TOperatorRefusal(kNotice, QStringLiteral("초기 마스터 비밀번호가 배포 설정에 없습니다.\r\n설치를 확인하세요."));
+            fb::Query ins(tr, QStringLiteral("INSERT INTO TB_USERLIST (USERIDNO, USERPWD, USERNAME, USERGRADE) "
+                                             "VALUES (GEN_ID(GEN_TB_USERLIST_IDNO,1) ,:USERPWD,:USERNAME,1)"));
+            ins.param(QStringLiteral("USERPWD")).setString(EncryptConfigValue(initialPassword, key_));
+            ins.param(QStringLiteral("USERNAME")).setString(MasterName());
+            ins.execute();
+            names << MasterName();
+        }
+        return names;
+    });
+}
+
+TLoginResult TOperators::CheckLogin(const QString& name, const QString& password, TOperatorRow* found)
+{
+    return inTransaction(db_, [&](fb::Transaction& tr) {
+        fb::Query q(tr, QStringLiteral("SELECT USERIDNO, USERNAME, USERPWD, USERGRADE FROM TB_USERLIST WHERE USERNAME = :USERNAME"));
+        q.param(QStringLiteral("USERNAME")).setString(name);
+        if (!q.fetchOne())
+            return TLoginResult::UnknownOperator;
+        QString stored;
+        try {
+            stored = DecryptConfigValue(q.field(2).toString(), key_);
+        } catch (const ConfigCipherError&) {
+            return TLoginResult::WrongPassword;
+        }
+        if (q.field(2).isNull() || stored != password)
+            return TLoginResult::WrongPassword;
+        if (found) {
+            found->FUserIdNo = q.field(0).toInt();
+            found->FUserName = q.field(1).toString();
+            found->FGrade = q.field(3).isNull() ? 2 : q.field(3).toInt();
+        }
+        return TLoginResult::Ok;
+    });
+}
+
+QVector<TOperatorRow> TOperators::List()
+{
+    return inTransaction(db_, [&](fb::Transaction& tr) {
+        QVector<TOperatorRow> rows;
+        fb::Query q(tr, QStringLiteral("SELECT USERIDNO, USERNAME, USERGRADE FROM TB_USERLIST ORDER BY USERIDNO"));
+        q.execute();
+        while (q.fetch()) {
+            TOperatorRow row;
+            row.FUserIdNo = q.field(0).toInt();
+            row.FUserName = q.field(1).toString();
+            row.FGrade = q.field(2).isNull() ? 2 : q.field(2).toInt();
+            rows << row;
+        }
+        return rows;
+    });
+}
+
+bool TOperators::CanAdd(const TOperatorActor& actor) { return actor.FLevel == 1; }
+
+bool TOperators::CanEdit(const TOperatorActor& actor, const QString& rowName)
+{
+    return actor.FLevel == 1 || (actor.FLevel == 2 && rowName == actor.FUserName);
+}
+
+bool TOperators::CanDelete(const TOperatorActor& actor, const QString& rowName)
+{
+    return actor.FLevel == 1 && rowName != MasterName();
+}
+
+bool TOperators::NameEditable(const QString& rowName) { return rowName != MasterName(); }
+
+bool TOperators::GradeEditable(const TOperatorActor& actor, const QString& rowName)
+{
+    return actor.FLevel == 1 && rowName != MasterName();
+}
+
+void TOperators::checkName(fb::Transaction& tr, const QString& name, qint32 exceptIdNo)
+{
+    if (name.trimmed().isEmpty())
+        throw TOperatorRefusal(kNotice, QStringLiteral("성명을 입력하세요."));
+    fb::Query q(tr, QStringLiteral("SELECT USERIDNO FROM TB_USERLIST WHERE USERNAME = :USERNAME AND USERIDNO <> :USERIDNO"));
+    q.param(QStringLiteral("USERNAME")).setString(name);
+    q.param(QStringLiteral("USERIDNO")).setInt(exceptIdNo);
+    if (q.fetchOne())
+        throw TOperatorRefusal(kNotice, DuplicateNameText());
+}
+
+qint32 TOperators::Add(const TOperatorActor& actor, const QString& name, const QString& password, qint32 grade)
+{
+    if (!CanAdd(actor))
+        throw TOperatorRefusal(kNotice, NoPermissionText());
+    if (password.isEmpty())
+        throw TOperatorRefusal(kNotice, QStringLiteral("암호를 입력하세요."));
+    checkGrade(grade);
+    const QString stored = EncryptConfigValue(password, key_);
+    return inTransaction(db_, [&](fb::Transaction& tr) {
+        checkName(tr, name, 0);
+        const auto id = static_cast<qint32>(fb::genId(tr, QStringLiteral("GEN_TB_USERLIST_IDNO")));
+        fb::Query q(tr, QStringLiteral("INSERT INTO TB_USERLIST (USERIDNO, USERNAME, USERPWD, USERGRADE) "
+                                       "VALUES (:USERIDNO, :USERNAME, :USERPWD, :USERGRADE)"));
+        q.param(QStringLiteral("USERIDNO")).setInt(id);
+        q.param(QStringLiteral("USERNAME")).setString(name);
+        q.param(QStringLiteral("USERPWD")).setString(stored);
+        q.param(QStringLiteral("USERGRADE")).setInt(grade);
+        q.execute();
+        return id;
+    });
+}
+
+void TOperators::Edit(const TOperatorActor& actor, qint32 userIdNo, const QString& name, const QString& password,
+                      qint32 grade)
+{
+    const QString stored = password.isEmpty() ? QString() : EncryptConfigValue(password, key_);
+    inTransaction(db_, [&](fb::Transaction& tr) {
+        const TOperatorRow row = storedRow(tr, userIdNo);
+        if (!CanEdit(actor, row.FUserName))
+            throw TOperatorRefusal(kNotice, NoPermissionText());
+        if ((name != row.FUserName && !NameEditable(row.FUserName))
+            || (grade != row.FGrade && !GradeEditable(actor, row.FUserName)))
+            throw TOperatorRefusal(kNotice, NoPermissionText());
+        checkGrade(grade);
+        checkName(tr, name, userIdNo);
+        fb::Query q(tr, stored.isEmpty()
+                            ? QStringLiteral("UPDATE TB_USERLIST SET USERNAME = :USERNAME, USERGRADE = :USERGRADE "
+                                             "WHERE USERIDNO = :USERIDNO")
+                            : QStringLiteral("UPDATE TB_USERLIST SET USERNAME = :USERNAME, USERGRADE = :USERGRADE, "
+                                             "USERPWD = :USERPWD WHERE USERIDNO = :USERIDNO"));
+        q.param(QStringLiteral("USERNAME")).setString(name);
+        q.param(QStringLiteral("USERGRADE")).setInt(grade);
+        if (!stored.isEmpty())
+            q.param(QStringLiteral("USERPWD")).setString(stored);
+        q.param(QStringLiteral("USERIDNO")).setInt(userIdNo);
+        q.execute();
+    });
+}
+
+void TOperators::Delete(const TOperatorActor& actor, qint32 userIdNo)
+{
+    inTransaction(db_, [&](fb::Transaction& tr) {
+        const TOperatorRow row = storedRow(tr, userIdNo);
+        if (actor.FLevel != 1)
+            throw TOperatorRefusal(kNotice, NoPermissionText());
+        if (row.FUserName == MasterName())
+            throw TOperatorRefusal(kNotice, QStringLiteral("\"마스터\" 계정은 삭제할 수 없습니다."));
+        fb::Query q(tr, QStringLiteral("DELETE FROM TB_USERLIST WHERE USERIDNO = :USERIDNO"));
+        q.param(QStringLiteral("USERIDNO")).setInt(userIdNo);
+        q.execute();
+    });
+}

@@ -1,0 +1,83 @@
+#pragma once
+#include "db/fb/Attachment.h"
+#include "db/fb/Transaction.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <stdexcept>
+
+// The operators of TB_USERLIST: the built-in master, the password check and the changes made in the
+// operator list. Passwords are stored as configuration-cipher texts and compared after decrypting.
+// Every call runs in its own transaction with bound values; database errors are rolled back and
+// thrown on as fb::Error, refused changes as TOperatorRefusal.
+
+// A change the acting operator may not make, or a value that cannot be saved; title and text are
+// the message to show.
+class TOperatorRefusal : public std::runtime_error {
+public:
+    TOperatorRefusal(QString title, QString text);
+    const QString& title() const { return title_; }
+    const QString& text() const { return text_; }
+
+private:
+    QString title_;
+    QString text_;
+};
+
+struct TOperatorRow {
+    qint32 FUserIdNo = 0;
+    QString FUserName;
+    qint32 FGrade = 2;
+};
+
+// Who is acting, as the login left it (FLevel 1 master, 2 staff, 3 nobody).
+struct TOperatorActor {
+    QString FUserName;
+    qint32 FLevel = 3;
+};
+
+enum class TLoginResult { Ok, UnknownOperator, WrongPassword };
+
+class TOperators {
+public:
+    // key: the configuration key (ConfigKey() in the program).
+    TOperators(fb::Attachment& database, QString key);
+
+    static QString MasterName();                 // "마스터"
+    static QString NoPermissionText();           // "권한이 없습니다."
+    static QString DuplicateNameText();
+    // The initial master password of the deployment (INITIAL_MASTER_PASSWORD of deploy.conf); empty
+    // when the installer did not write one.
+    static QString InitialMasterPassword();
+
+    // The operator names in the order the database returns them. On an empty table the master is
+    // created first with initialPassword; an empty initialPassword is refused then.
+    QStringList NamesCreatingMaster(const QString& initialPassword);
+
+    // Looks the operator up by name. A stored password that cannot be decrypted never matches.
+    TLoginResult CheckLogin(const QString& name, const QString& password, TOperatorRow* found = nullptr);
+
+    QVector<TOperatorRow> List();
+
+    // Rights of the list window.
+    static bool CanAdd(const TOperatorActor& actor);
+    static bool CanEdit(const TOperatorActor& actor, const QString& rowName);
+    static bool CanDelete(const TOperatorActor& actor, const QString& rowName);
+    // Whether the input window lets the name / grade of the row change.
+    static bool NameEditable(const QString& rowName);
+    static bool GradeEditable(const TOperatorActor& actor, const QString& rowName);
+
+    // Adds an operator; returns its key. Empty passwords are refused (the list window adds nothing then).
+    qint32 Add(const TOperatorActor& actor, const QString& name, const QString& password, qint32 grade);
+    // Changes name, grade and, when password is not empty, the password of the row userIdNo. A name or
+    // grade the actor may not change is refused when it differs from the stored one.
+    void Edit(const TOperatorActor& actor, qint32 userIdNo, const QString& name, const QString& password,
+              qint32 grade);
+    void Delete(const TOperatorActor& actor, qint32 userIdNo);
+
+private:
+    void checkName(fb::Transaction& tr, const QString& name, qint32 exceptIdNo);
+    fb::Attachment& db_;
+    QString key_;
+};
