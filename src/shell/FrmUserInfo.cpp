@@ -1,0 +1,229 @@
+#include "shell/FrmUserInfo.h"
+
+#include "app/Dialogs.h"
+#include "app/Helpers.h"
+#include "app/Startup.h"
+#include "controls/FocusNavigation.h"
+#include "db/Dm.h"
+#include "db/fb/Error.h"
+
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+void showDatabaseError(const std::exception& e)
+{
+    const auto* fbError = dynamic_cast<const fb::Error*>(&e);
+    dialogs().error(QString::fromUtf16(kAppTitle), fbError ? fbError->message() : QString::fromUtf8(e.what()));
+}
+
+} // namespace
+
+TFrmUserInfo::TFrmUserInfo(fb::Attachment& database, QWidget* parent) : QDialog(parent), store_(database)
+{
+    setObjectName(QStringLiteral("FrmUserInfo"));
+    setWindowTitle(QStringLiteral("사업자 정보"));
+    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+
+    auto* grid = new QGridLayout;
+    int line = 0;
+    // Lengths of the columns, so that nothing typed is refused by the database.
+    const auto edit = [this](const char* name, int maxLength) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(maxLength);
+        return e;
+    };
+    const auto row = [&](const QString& caption, QWidget* w) {
+        grid->addWidget(new QLabel(caption, this), line, 0);
+        grid->addWidget(w, line, 1, 1, 3);
+        ++line;
+    };
+    SANGHO = edit("SANGHO", 100);
+    SANO = edit("SANO", 20);
+    CEONAME = edit("CEONAME", 50);
+    UPTAE = edit("UPTAE", 50);
+    JONGMOK = edit("JONGMOK", 50);
+    ZIPCODE = edit("ZIPCODE", 10);
+    JUSO1 = edit("JUSO1", 200);
+    JUSO2 = edit("JUSO2", 200);
+    TEL = edit("TEL", 20);
+    DDD = edit("DDD", 10);
+    NOTICE = edit("NOTICE", 1000);
+
+    row(QStringLiteral("상호"), SANGHO);
+    row(QStringLiteral("사업자번호"), SANO);
+    row(QStringLiteral("대표자"), CEONAME);
+    row(QStringLiteral("업태"), UPTAE);
+    row(QStringLiteral("종목"), JONGMOK);
+    grid->addWidget(new QLabel(QStringLiteral("주소"), this), line, 0);
+    grid->addWidget(ZIPCODE, line, 1);
+    grid->addWidget(JUSO1, line, 2, 1, 2);
+    ++line;
+    grid->addWidget(JUSO2, line, 1, 1, 3);
+    ++line;
+    row(QStringLiteral("전화번호"), TEL);
+    row(QStringLiteral("지역번호"), DDD);
+    row(QStringLiteral("영수증알림"), NOTICE);
+
+    btnLogo = new QPushButton(QStringLiteral("지정"), this);
+    btnLogo->setObjectName(QStringLiteral("btnLogo"));
+    btnLogo->setAutoDefault(false);
+    auto* logo = new QVBoxLayout;
+    logo->addWidget(new QLabel(QStringLiteral("로고 이미지"), this));
+    logo->addWidget(btnLogo);
+    grid->addLayout(logo, line, 0, 1, 2, Qt::AlignLeft);
+    ++line;
+
+    btnOk = new QPushButton(QStringLiteral("적용"), this);
+    btnOk->setObjectName(QStringLiteral("btnOk"));
+    btnOk->setAutoDefault(false);
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setAutoDefault(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnOk);
+    buttons->addWidget(btnCancel);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    FocusNavigation::attachAll(this, FocusNavigation::Enter);
+    SANO->installEventFilter(this);
+
+    connect(btnOk, &QPushButton::clicked, this, &TFrmUserInfo::btnOkClick);
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(btnLogo, &QPushButton::clicked, this, &TFrmUserInfo::btnLogoClick);
+
+    try {
+        showRow(store_.Load());
+        loaded_ = true;
+    } catch (const std::exception& e) {
+        showDatabaseError(e);
+    }
+    btnOk->setEnabled(loaded_);
+}
+
+void TFrmUserInfo::Execute(QWidget* parent)
+{
+    TDm* dm = TDm::instance();
+    if (!dm)
+        return;
+    if (!dm->Connected()) {
+        dm->ConnectDatabase();
+        if (!dm->Connected())
+            return;
+    }
+    {
+        TFrmUserInfo dlg(dm->Database, parent);
+        if (!dlg.Loaded())
+            return;
+        if (parent)
+            dlg.move(parent->window()->geometry().center() - dlg.rect().center());
+        dlg.exec();
+    }
+    dm->GetUserInfo();
+}
+
+void TFrmUserInfo::showRow(const TUserInfoRow& row)
+{
+    num_ = row.NUM;
+    SANGHO->setText(row.SANGHO);
+    SANO->setText(row.SANO);
+    CEONAME->setText(row.CEONAME);
+    UPTAE->setText(row.UPTAE);
+    JONGMOK->setText(row.JONGMOK);
+    ZIPCODE->setText(row.ZIPCODE);
+    JUSO1->setText(row.JUSO1);
+    JUSO2->setText(row.JUSO2);
+    TEL->setText(row.TEL);
+    DDD->setText(row.DDD);
+    NOTICE->setText(row.NOTICE);
+}
+
+TUserInfoRow TFrmUserInfo::Row() const
+{
+    TUserInfoRow row;
+    row.NUM = num_;
+    row.SANGHO = SANGHO->text();
+    row.SANO = SANO->text();
+    row.CEONAME = CEONAME->text();
+    row.UPTAE = UPTAE->text();
+    row.JONGMOK = JONGMOK->text();
+    row.ZIPCODE = ZIPCODE->text();
+    row.JUSO1 = JUSO1->text();
+    row.JUSO2 = JUSO2->text();
+    row.TEL = TEL->text();
+    row.DDD = DDD->text();
+    row.NOTICE = NOTICE->text();
+    return row;
+}
+
+void TFrmUserInfo::btnOkClick()
+{
+    if (!loaded_)
+        return;
+    try {
+        store_.Save(Row());
+    } catch (const std::exception& e) {
+        // The edits stay as typed so that the operator can correct them and apply again.
+        showDatabaseError(e);
+        return;
+    }
+    accept();
+}
+
+void TFrmUserInfo::SANOExit()
+{
+    const QString text = SANO->text().trimmed();
+    if (text.isEmpty() || IsValidBizNo(text) || checkingBizNo_)
+        return;
+    checkingBizNo_ = true;
+    dialogs().warning(QStringLiteral("입력 오류"), QStringLiteral("사업자 번호가 올바르지 않습니다.\r\n확인하세요."));
+    SANO->setFocus();
+    checkingBizNo_ = false;
+}
+
+bool TFrmUserInfo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == SANO && event->type() == QEvent::FocusOut) {
+        // Only a move to another control of this window, not the box that the check itself shows.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            SANOExit();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmUserInfo::btnLogoClick()
+{
+    const QString source = dialogs().openFileName(QStringLiteral("이미지 지정"), QString(),
+                                                  QStringLiteral("JPEG Image File (*.jpg)|*.jpg;*.jpeg"));
+    if (source.isEmpty())
+        return;
+    QImageReader reader(source);
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        dialogs().error(QStringLiteral("알림"), QStringLiteral("이미지를 읽을 수 없습니다.") + QLatin1Char('\n') + reader.errorString());
+        return;
+    }
+    QString why;
+    if (!SaveReceiptLogo(picture, ReceiptLogoFile(), &why)) {
+        dialogs().error(QStringLiteral("알림"), QStringLiteral("로고 이미지를 저장할 수 없습니다.") + QLatin1Char('\n') + why);
+        return;
+    }
+    dialogs().information(QStringLiteral("알림"), QStringLiteral("지정되었습니다."));
+}
