@@ -1,0 +1,5 @@
+# The navigation hub and the MDI tab bar.
+list(APPEND VAREN_WIDGETS_SOURCES
+  shell/MyMenu.cpp
+  shell/MdiTabBar.cpp
+)
