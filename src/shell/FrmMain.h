@@ -1,22 +1,110 @@
 #pragma once
+#include <QImage>
 #include <QMainWindow>
+#include <QString>
+#include <functional>
 
+class QAction;
 class QLabel;
+class QLineEdit;
 class QMdiArea;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QStatusBar;
+class QTableView;
+class SingleInstance;
+class TExBar;
+class TMdiTabBar;
+class TMyMenu;
+class TSidePanel;
 
-// The program's one top-level window: a multi-document frame shown maximized.
+// The program's one top-level window: a multi-document frame shown maximized. It logs the operator
+// in, shows the connection and the devices in its status bar and hands every menu command to the
+// navigation hub.
 class TFrmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TFrmMain(QWidget* parent = nullptr);
+    ~TFrmMain() override;
 
-    // The creation sequence: ends the program when there is no database connection, otherwise shows
-    // the window maximized.
+    // The creation sequence: single-copy check, status texts, login, enabling by grade, maximized
+    // window. Without a database connection the menus stay disabled and the window is not shown.
     void FormCreate();
 
-    QMdiArea* mdiArea() const { return mdiArea_; }
+    // The name of the single-copy guard; tests give their own so they never meet a running program.
+    static QString& InstanceName();
+
+    TMyMenu& hub() const { return *hub_; }
+    QMdiArea* mdiArea() const { return MDIWallpaper; }
+
+    // Enabling by the operator's grade.
+    void MenusEnable(bool enabled);
+    // The main-window notification (1 quick search box, 2 first show, 3 open a customer).
+    void Notify(int w, qint64 l);
+    // Logs in again while the work windows stay open.
+    void LogOff();
+    // Wallpaper choice: a JPEG becomes "image/mainbg.bmp" and the background.
+    void ChooseWallpaper();
+    // Shows or hides the device log.
+    void ToggleLog();
+    // The window commands of the window menu.
+    void TileWindows();
+    void CascadeWindows();
+    void MaximizeAll();
+    void MinimizeAll();
+    void RestoreAll();
+    void CloseAll();
+    // Restores the window when minimized and brings it to the front.
+    void BringToFront();
+
+    QStatusBar* StatusBar = nullptr;
+    QLabel* StatusIP = nullptr;
+    QLabel* StatusDbConected = nullptr;
+    QLabel* dspLogin = nullptr;
+    QLabel* dspReadnCid = nullptr;
+    QLabel* dspSaler = nullptr;
+    QLabel* logView = nullptr;
+    QLabel* Verinfo = nullptr;
+    QWidget* Panel2 = nullptr;
+    QWidget* pnLeftTopMenu = nullptr;
+    QLineEdit* edtCardFind = nullptr;
+    TMdiTabBar* MDITab = nullptr;
+    TSidePanel* DynLeftMenu = nullptr;
+    TExBar* pnMenu = nullptr;
+    QWidget* pnCidList = nullptr;
+    QTableView* DBGrid = nullptr;
+    QWidget* pnLog = nullptr;
+    QPlainTextEdit* Log = nullptr;
+    QPushButton* btnPetRead = nullptr;
+    QPushButton* btnPetExit = nullptr;
+    QMenuBar* MainMenu = nullptr;
+    QMdiArea* MDIWallpaper = nullptr;
+
+    // A menu-bar item by its name, or nullptr.
+    QAction* menuItem(const QString& name) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QMdiArea* mdiArea_ = nullptr;
-    QLabel* verInfo_ = nullptr;
+    void buildLayout();
+    void buildMenus();
+    void buildSideMenu();
+    void sideMenuClick(int item);
+    void loadWallpaper();
+    void showWallpaper();
+    void focusCardFind();
+    void showLogin();
+    // Runs a command so that no exception leaves a handler.
+    void guarded(const std::function<void()>& command);
+
+    TMyMenu* hub_ = nullptr;
+    SingleInstance* instance_ = nullptr;
+    QImage wallpaper_;
+    bool shownOnce_ = false;
 };

@@ -1,0 +1,33 @@
+#include "shell/WorkWindows.h"
+
+#include "db/Dm.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmLogIn.h"
+#include "shell/FrmUserInfo.h"
+#include "shell/FrmUserList.h"
+#include "shell/MyMenu.h"
+
+void RegisterWorkWindows(TMyMenu& hub)
+{
+    using Kind = TMyMenu::Kind;
+    using Created = TMyMenu::Created;
+    hub.registerWindow(QStringLiteral("About"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
+        TFrmAbout::Execute(h.FOwnerForm);
+        return Created{};
+    });
+    hub.registerWindow(QStringLiteral("UserInfo"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
+        TFrmUserInfo::Execute(h.FOwnerForm);
+        // Receipts print the business record as just saved.
+        if (TDm* dm = TDm::instance(); dm && dm->Connected())
+            dm->GetUserInfo();
+        return Created{};
+    });
+    hub.registerWindow(QStringLiteral("Login"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
+        TFrmLogIn::Execute(h.FOwnerForm);
+        return Created{};
+    });
+    hub.registerWindow(QStringLiteral("UserList"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
+        TFrmUserList::Execute(h.FOwnerForm);
+        return Created{};
+    });
+}

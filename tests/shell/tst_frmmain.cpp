@@ -1,0 +1,445 @@
+#include "app/AppPaths.h"
+#include "app/Application.h"
+#include "app/Dialogs.h"
+#include "app/SharedRecords.h"
+#include "app/VersionInfo.h"
+#include "controls/ExBar.h"
+#include "db/Dm.h"
+#include "db/Schema.h"
+#include "platform/SingleInstance.h"
+#include "shell/FrmMain.h"
+#include "shell/MyMenu.h"
+#include "support/FbTestDb.h"
+#include "support/TestEnv.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QStringList kTag1 = {"MenuAccount", "MenuGroupCode", "MenuCustReport", "MenuDormCustReport", "MenuGoodsCode",
+                           "MenuCompanyAdd", "menuBuy", "MenuReportJaego", "MenuGoodsReport", "MenuEmployee",
+                           "MenuReader", "MenuUserInfo", "MenuBackup", "MenuReCalculateofDays"};
+const QStringList kTag2 = {"MenuSchedule", "MenuLogOff", "MenuCustAdd", "MenuCustFind", "MenuNoneCustSales",
+                           "MenuTimeSheet", "MenuFJuso", "MenuUserList"};
+const QStringList kUntagged = {"MenuQuit", "menuHolizon", "MenuCascade", "MenuMaxSize", "MenuAllMinlize",
+                               "MenuNormalSize", "MeuAllClose", "MenuBgImage", "MenuAbout", "MenuHelpView",
+                               "MenuUtilDownload", "MenuProgUpdate", "MenuBlog", "MenuDalmo"};
+
+QWidget* testChild(const QString& name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    w->resize(200, 150);
+    return w;
+}
+
+} // namespace
+
+// The main window on a single-PC database, with the login window replaced by one that logs in with
+// the grade the test chose.
+class TstFrmMain : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void layoutAndNames();
+    void menusAndSideItemsPerGrade_data();
+    void menusAndSideItemsPerGrade();
+    void statusTexts_data();
+    void statusTexts();
+    void notificationCodes();
+    void logOffKeepsWorkWindowsOpen();
+    void windowMenuCommands();
+    void logViewDoubleClickTogglesTheLog();
+    void wallpaperFromJpeg();
+    void closingClosesChildrenAndRunsLocalBackup();
+    void secondCopyIsRefused();
+    void withoutConnectionMenusAreDisabled();
+
+private:
+    std::unique_ptr<TFrmMain> makeMain();
+    void writeConf(const QByteArray& devices = {});
+
+    std::unique_ptr<TestEnv> env_;
+    std::unique_ptr<TDm> dm_;
+    int grade_ = 1;   // 3 = the login is cancelled
+    int logins_ = 0;
+    QList<qint64> customers_;
+    int localBackups_ = 0;
+};
+
+void TstFrmMain::initTestCase()
+{
+    TFrmMain::InstanceName() = QStringLiteral("varen-test-frmmain-%1").arg(QCoreApplication::applicationPid());
+    env_ = std::make_unique<TestEnv>();
+    env_->writeDeployConf();
+    writeConf();
+    FbTestDb::prepareEngine();
+    CreateShopDatabase(AppPaths::localDatabaseFile());
+    dm_ = std::make_unique<TDm>();
+    dm_->DataModuleCreate();
+    QVERIFY(dm_->Connected());
+    QVERIFY(SinglePcMode());
+}
+
+void TstFrmMain::writeConf(const QByteArray& devices)
+{
+    env_->writeFile("varenstd.conf", "[APP]\r\nTYPE=1\r\n" + devices);
+}
+
+void TstFrmMain::init()
+{
+    Application::ResetTermination();
+    env_->dialogs().clear();
+    LogInInfo().Reset();
+    grade_ = 1;
+    logins_ = 0;
+    customers_.clear();
+    localBackups_ = 0;
+}
+
+void TstFrmMain::cleanup()
+{
+    SetSinglePcMode(true);
+    writeConf();
+    QFile::remove(env_->file("image/mainbg.bmp"));
+}
+
+std::unique_ptr<TFrmMain> TstFrmMain::makeMain()
+{
+    auto frm = std::make_unique<TFrmMain>();
+    TMyMenu& hub = frm->hub();
+    hub.registerWindow(QStringLiteral("Login"), TMyMenu::Kind::Modal, -1, [this](TMyMenu&, const TMyMenu::OpenArgs&) {
+        ++logins_;
+        LogInInfo().Reset();
+        if (grade_ < 3) {
+            LogInInfo().FLevel = grade_;
+            LogInInfo().FUserName = QStringLiteral("operator%1").arg(grade_);
+            LogInInfo().FLogined = true;
+        }
+        return TMyMenu::Created{};
+    });
+    hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, -1,
+                       [this](TMyMenu&, const TMyMenu::OpenArgs& args) {
+                           customers_.push_back(args.key);
+                           return TMyMenu::Created{testChild(QStringLiteral("ViewCustomer")), true};
+                       });
+    hub.registerWindow(QStringLiteral("LocalBackup"), TMyMenu::Kind::Modal, -1, [this](TMyMenu&, const TMyMenu::OpenArgs&) {
+        ++localBackups_;
+        return TMyMenu::Created{};
+    });
+    return frm;
+}
+
+void TstFrmMain::layoutAndNames()
+{
+    auto frm = makeMain();
+    frm->FormCreate();
+    QVERIFY(frm->isVisible());
+    for (const char* name : {"StatusBar", "StatusIP", "StatusDbConected", "dspLogin", "dspReadnCid", "dspSaler", "logView",
+                             "Verinfo", "Panel2", "pnLeftTopMenu", "edtCardFind", "MDITab", "DynLeftMenu", "pnMenu",
+                             "pnCidList", "DBGrid", "pnLog", "Log", "btnPetRead", "btnPetExit", "MainMenu", "MDIWallpaper"})
+        QVERIFY2(frm->findChild<QWidget*>(QLatin1String(name)), name);
+    QCOMPARE(frm->pnLeftTopMenu->width(), 220);
+    QCOMPARE(frm->edtCardFind->placeholderText(), QStringLiteral("카드/전화번호 검색"));
+    QCOMPARE(frm->edtCardFind->toolTip(), QStringLiteral("카드번호 / 전화번호 검색"));
+    QVERIFY(frm->edtCardFind->font().bold());
+    QCOMPARE(frm->edtCardFind->font().pixelSize(), 16);
+    QCOMPARE(frm->logView->text(), QStringLiteral("?"));
+    QVERIFY(!frm->pnLog->isVisible());
+    QCOMPARE(frm->pnMenu->itemCount(), 13);
+    QCOMPARE(frm->pnMenu->itemCaption(12), QStringLiteral("매입/매출 보고서"));
+    QCOMPARE(frm->pnMenu->itemHint(1), QStringLiteral("프로그램를 종료합니다. "));
+    for (const QStringList& names : {kTag1, kTag2, kUntagged})
+        for (const QString& name : names)
+            QVERIFY2(frm->menuItem(name), qPrintable(name));
+    QCOMPARE(frm->menuItem("MenuUserList")->text(), QStringLiteral("관리자 "));
+    QCOMPARE(frm->menuItem("MenuUserList")->property("Tag").toInt(), 2);
+    QCOMPARE(frm->menuItem("MenuReCalculateofDays")->property("Tag").toInt(), 1);
+    QCOMPARE(frm->menuItem("MenuDalmo")->text(), QStringLiteral("Dalmo 홈페이지"));
+}
+
+void TstFrmMain::menusAndSideItemsPerGrade_data()
+{
+    QTest::addColumn<int>("grade");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QList<int>>("sideItems");
+    QStringList staff = kTag2 + kUntagged;
+    QTest::newRow("master") << 1 << (kTag1 + kTag2 + kUntagged) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    QTest::newRow("staff") << 2 << staff << QList<int>{0, 1, 2, 3, 4, 6, 7, 8};
+    QTest::newRow("nobody") << 3 << kUntagged << QList<int>{0, 1, 2};
+}
+
+void TstFrmMain::menusAndSideItemsPerGrade()
+{
+    QFETCH(int, grade);
+    QFETCH(QStringList, enabled);
+    QFETCH(QList<int>, sideItems);
+    grade_ = grade;
+    auto frm = makeMain();
+    frm->FormCreate();
+    QCOMPARE(logins_, 1);
+    QCOMPARE(frm->dspLogin->text(), grade < 3 ? QStringLiteral("로그인:operator%1").arg(grade) : QStringLiteral("로그인:"));
+    for (const QStringList& names : {kTag1, kTag2, kUntagged})
+        for (const QString& name : names)
+            QVERIFY2(frm->menuItem(name)->isEnabled() == enabled.contains(name), qPrintable(name));
+    for (int n = 0; n < 13; ++n)
+        QVERIFY2(frm->pnMenu->isItemVisible(n) == sideItems.contains(n), qPrintable(QString::number(n)));
+    QVERIFY(frm->DBGrid->isEnabled());
+}
+
+void TstFrmMain::statusTexts_data()
+{
+    QTest::addColumn<bool>("single");
+    QTest::addColumn<QByteArray>("devices");
+    QTest::addColumn<QString>("ip");
+    QTest::addColumn<QString>("connection");
+    QTest::addColumn<QString>("devicesText");
+    QTest::addColumn<bool>("callList");
+    QTest::newRow("single PC") << true << QByteArray("[READER]\r\nMODEL=TP3800\r\nCOMPORT=COM3\r\n") << "접속IP:127.0.0.1"
+                               << "연결성공(단독)" << "장비:TP3800:COM3 CID:NONE:NONE" << false;
+    QTest::newRow("shared") << false << QByteArray("[CID]\r\nMODEL=AD800\r\nCOMPORT=COM4\r\n") << "접속IP:192.168.0.7"
+                            << "연결성공(공유)" << "장비:NONE:NONE CID:AD800:COM4" << true;
+}
+
+void TstFrmMain::statusTexts()
+{
+    QFETCH(bool, single);
+    QFETCH(QByteArray, devices);
+    QFETCH(QString, ip);
+    QFETCH(QString, connection);
+    QFETCH(QString, devicesText);
+    QFETCH(bool, callList);
+    writeConf(devices);
+    env_->writeFile("SaleInfo.ini", "[SalesInfo]\r\nName=Dealer\r\nTel=02-123-4567\r\nNotice=Mon-Fri\r\n");
+    SetSinglePcMode(single);
+    dm_->DbInfo().Ip = QStringLiteral("192.168.0.7");
+    auto frm = makeMain();
+    frm->FormCreate();
+    QFile::remove(env_->file("SaleInfo.ini"));
+    QCOMPARE(frm->StatusIP->text(), ip);
+    QCOMPARE(frm->StatusDbConected->text(), connection);
+    QCOMPARE(frm->dspReadnCid->text(), devicesText);
+    QCOMPARE(frm->dspSaler->text(), QStringLiteral("고객지원(유료) : Dealer ☎ 02-123-4567 Mon-Fri"));
+    QCOMPARE(frm->pnCidList->isVisibleTo(frm.get()), callList);
+    QCOMPARE(frm->Verinfo->text(), GetVersionText());
+}
+
+void TstFrmMain::notificationCodes()
+{
+    auto frm = makeMain();
+    frm->FormCreate();
+    // First show: the window posts 2 to itself and the quick search box gets the focus.
+    auto* other = new QLineEdit;
+    other->setObjectName("other");
+    frm->mdiArea()->addSubWindow(other)->show();
+    other->setFocus();
+    QTRY_COMPARE(frm->focusWidget(), frm->edtCardFind);
+
+    other->setFocus();
+    frm->edtCardFind->setText(QStringLiteral("0101234"));
+    frm->hub().PostNotify(1);
+    QTRY_VERIFY(frm->edtCardFind->text().isEmpty());
+    QCOMPARE(frm->focusWidget(), frm->edtCardFind);
+
+    // A disabled box is left alone.
+    frm->edtCardFind->setText(QStringLiteral("kept"));
+    frm->edtCardFind->setEnabled(false);
+    frm->Notify(1, 0);
+    QCOMPARE(frm->edtCardFind->text(), QStringLiteral("kept"));
+    frm->edtCardFind->setEnabled(true);
+
+    frm->hub().PostNotify(3, 42);
+    QTRY_COMPARE(customers_, QList<qint64>{42});
+    QVERIFY(frm->hub().FindChild(QStringLiteral("ViewCustomer"), 42));
+}
+
+void TstFrmMain::logOffKeepsWorkWindowsOpen()
+{
+    grade_ = 2;
+    auto frm = makeMain();
+    frm->FormCreate();
+    QVERIFY(!frm->menuItem("MenuAccount")->isEnabled());
+    frm->hub().ViewCustomer(7);
+    frm->hub().ViewCustomer(8);
+    QCOMPARE(frm->mdiArea()->subWindowList().size(), 2);
+
+    grade_ = 1;
+    frm->menuItem("MenuLogOff")->trigger();
+    QCOMPARE(logins_, 2);
+    QCOMPARE(frm->dspLogin->text(), QStringLiteral("로그인:operator1"));
+    QVERIFY(frm->menuItem("MenuAccount")->isEnabled());
+    QVERIFY(frm->pnMenu->isItemVisible(9));
+    QCOMPARE(frm->mdiArea()->subWindowList().size(), 2);
+
+    // Side item 0 logs off as well.
+    grade_ = 2;
+    emit frm->pnMenu->itemClicked(0);
+    QCOMPARE(logins_, 3);
+    QVERIFY(!frm->pnMenu->isItemVisible(9));
+    QCOMPARE(frm->mdiArea()->subWindowList().size(), 2);
+}
+
+void TstFrmMain::windowMenuCommands()
+{
+    auto frm = makeMain();
+    frm->FormCreate();
+    QMdiArea* area = frm->mdiArea();
+    for (int i = 0; i < 3; ++i)
+        area->addSubWindow(testChild(QStringLiteral("child%1").arg(i)))->show();
+    auto all = [&](auto test) {
+        for (QMdiSubWindow* w : area->subWindowList())
+            if (!test(w))
+                return false;
+        return true;
+    };
+
+    frm->menuItem("MenuMaxSize")->trigger();
+    // The MDI area shows one maximized child at a time: the active one, and whichever is activated next.
+    QMdiSubWindow* active = area->activeSubWindow();
+    QVERIFY(active && active->isMaximized());
+    QMdiSubWindow* first = area->subWindowList().first();
+    QVERIFY(first != active);
+    area->setActiveSubWindow(first);
+    QVERIFY(first->isMaximized());
+    frm->menuItem("MenuAllMinlize")->trigger();
+    QVERIFY(all([](QMdiSubWindow* w) { return w->isMinimized(); }));
+    QCOMPARE(frm->focusWidget(), frm->edtCardFind);
+    frm->menuItem("MenuNormalSize")->trigger();
+    QVERIFY(all([](QMdiSubWindow* w) { return !w->isMinimized() && !w->isMaximized(); }));
+
+    frm->menuItem("MenuCascade")->trigger();
+    const QList<QMdiSubWindow*> windows = area->subWindowList();
+    QVERIFY(windows[0]->pos() != windows[1]->pos());
+    frm->menuItem("menuHolizon")->trigger();
+    QVERIFY(all([&](QMdiSubWindow* w) { return area->viewport()->rect().contains(w->geometry()); }));
+
+    frm->edtCardFind->clearFocus();
+    frm->menuItem("MeuAllClose")->trigger();
+    QTRY_VERIFY(area->subWindowList().isEmpty());
+    QCOMPARE(frm->focusWidget(), frm->edtCardFind);
+}
+
+void TstFrmMain::logViewDoubleClickTogglesTheLog()
+{
+    auto frm = makeMain();
+    frm->FormCreate();
+    QVERIFY(!frm->pnLog->isVisible());
+    QTest::mouseDClick(frm->logView, Qt::LeftButton);
+    QVERIFY(frm->pnLog->isVisible());
+    QVERIFY(frm->Log->isVisible());
+    QTest::mouseDClick(frm->logView, Qt::LeftButton);
+    QVERIFY(!frm->pnLog->isVisible());
+    QVERIFY(!frm->Log->isVisibleTo(frm.get()));
+}
+
+void TstFrmMain::wallpaperFromJpeg()
+{
+    QTemporaryDir pictures;
+    const QString jpeg = pictures.filePath("garden.jpg");
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 40, 40));
+    QVERIFY(picture.save(jpeg, "JPEG"));
+    QVERIFY(!QFile::exists(env_->file("image")));
+
+    auto frm = makeMain();
+    frm->FormCreate();
+    env_->dialogs().answerText(jpeg);
+    frm->menuItem("MenuBgImage")->trigger();
+    const ScriptedDialogs::Shown* shown = env_->dialogs().last();
+    QVERIFY(shown);
+    QCOMPARE(shown->kind, ScriptedDialogs::Kind::OpenFile);
+    QCOMPARE(shown->title, QStringLiteral("이미지 지정"));
+
+    const QByteArray bmp = env_->readFile("image/mainbg.bmp");
+    QVERIFY(bmp.startsWith("BM"));
+    QCOMPARE(int(quint8(bmp[28])) | int(quint8(bmp[29])) << 8, 24);  // bits per pixel
+    const QImage saved(env_->file("image/mainbg.bmp"));
+    QCOMPARE(saved.size(), QSize(40, 30));
+    const QColor centre = saved.pixelColor(20, 15);
+    QVERIFY(qAbs(centre.red() - 200) < 10 && qAbs(centre.green() - 40) < 10);
+
+    QCOMPARE(frm->mdiArea()->background().style(), Qt::TexturePattern);
+
+    // Cancelling the choice changes nothing.
+    env_->dialogs().answerCancel();
+    frm->menuItem("MenuBgImage")->trigger();
+    QCOMPARE(env_->readFile("image/mainbg.bmp"), bmp);
+
+    // The next start shows the picture; without the file the background is plain.
+    TFrmMain withPicture;
+    QCOMPARE(withPicture.mdiArea()->background().style(), Qt::TexturePattern);
+    QVERIFY(QFile::remove(env_->file("image/mainbg.bmp")));
+    TFrmMain plain;
+    QCOMPARE(plain.mdiArea()->background().style(), Qt::SolidPattern);
+}
+
+void TstFrmMain::closingClosesChildrenAndRunsLocalBackup()
+{
+    auto frm = makeMain();
+    frm->FormCreate();
+    frm->hub().ViewCustomer(5);
+    frm->mdiArea()->addSubWindow(testChild("plain"))->show();
+    QVERIFY(frm->close());
+    QTRY_VERIFY(frm->mdiArea()->subWindowList().isEmpty());
+    QCOMPARE(localBackups_, 1);
+
+    // Shared mode: no local backup.
+    SetSinglePcMode(false);
+    auto shared = makeMain();
+    shared->FormCreate();
+    QVERIFY(shared->close());
+    QCOMPARE(localBackups_, 1);
+}
+
+void TstFrmMain::secondCopyIsRefused()
+{
+    SingleInstance first(TFrmMain::InstanceName());
+    QVERIFY(first.tryRun());
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    auto frm = makeMain();
+    frm->FormCreate();
+    QVERIFY(Application::Terminated());
+    QVERIFY(!frm->isVisible());
+    QCOMPARE(logins_, 0);
+    QCOMPARE(env_->dialogs().texts(), QStringList{QStringLiteral("이미 실행중입니다.\r\n프로그램을 종료합니다.")});
+    QCOMPARE(env_->dialogs().last()->icon, MsgIcon::Warning);
+    QTRY_COMPARE(raised.count(), 1);
+}
+
+void TstFrmMain::withoutConnectionMenusAreDisabled()
+{
+    // Last: the data module goes, a new one that never connected takes its place.
+    dm_.reset();
+    TDm unconnected;
+    auto frm = makeMain();
+    frm->FormCreate();
+    QCOMPARE(frm->StatusDbConected->text(), QStringLiteral("연결 실패"));
+    QCOMPARE(logins_, 0);
+    for (const QStringList& names : {kTag1, kTag2})
+        for (const QString& name : names)
+            QVERIFY2(!frm->menuItem(name)->isEnabled(), qPrintable(name));
+    QVERIFY(frm->menuItem("MenuQuit")->isEnabled());
+    QVERIFY(!frm->DBGrid->isEnabled());
+    for (int n = 0; n < 13; ++n)
+        QCOMPARE(frm->pnMenu->isItemVisible(n), n == 1);
+    // Logging off needs the connection.
+    frm->LogOff();
+    QCOMPARE(logins_, 0);
+}
+
+QTEST_MAIN(TstFrmMain)
+#include "tst_frmmain.moc"
