@@ -312,3 +312,10 @@ bool TFormSize::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+void CenterOnScreen(QWidget* window, const QWidget* reference)
+{
+    const QScreen* screen = reference ? reference->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        window->move(screen->availableGeometry().center() - window->rect().center());
+}

@@ -28,6 +28,10 @@ QRect restoredBounds(const QRect& r, bool maximized, const QList<QRect>& screens
 
 } // namespace FormGeometry
 
+// Moves a window to the middle of the work area of `reference`'s screen (the primary screen when
+// `reference` is null).
+void CenterOnScreen(QWidget* window, const QWidget* reference = nullptr);
+
 // Remembers a window's place, size and maximized state in an INI file (or a registry key) and puts it
 // back when the window is created again. At most one per window.
 //

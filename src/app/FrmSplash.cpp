@@ -1,5 +1,6 @@
 #include "app/FrmSplash.h"
 
+#include "app/FormSize.h"
 #include "app/VersionInfo.h"
 
 #include <QGuiApplication>
@@ -17,10 +18,7 @@ TFrmSplash::TFrmSplash(QWidget* parent)
 
 void TFrmSplash::showNow()
 {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
-    }
+    CenterOnScreen(this);
     show();
     repaint();
     QGuiApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

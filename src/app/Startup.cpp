@@ -3,9 +3,11 @@
 #include "app/AppPaths.h"
 #include "app/Application.h"
 #include "app/FrmSplash.h"
+#include "app/ProgramIcon.h"
 #include "app/QtDialogs.h"
 #include "db/Dm.h"
 #include "db/FrmServerInfo.h"
+#include "shell/FrmBlog.h"
 #include "shell/FrmMain.h"
 
 #include <QApplication>
@@ -13,10 +15,12 @@
 
 int RunVarenStd(int argc, char** argv)
 {
+    TFrmBlog::PrepareApplication();
     // 1. The application object; the main window's task-bar button stands for the program.
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VarenStd"));
     QApplication::setApplicationDisplayName(QString::fromUtf16(kAppTitle));
+    QApplication::setWindowIcon(ProgramIcon());
     QApplication::setQuitOnLastWindowClosed(true);
     // Relative paths in the configuration are relative to the program folder, as from a shortcut.
     AppPaths::enterProgramFolder();

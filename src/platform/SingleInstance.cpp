@@ -1,6 +1,8 @@
 #include "platform/SingleInstance.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QLockFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -26,6 +28,9 @@ bool SingleInstance::tryRun()
 {
     if (server_)
         return true;
+    // Two copies started at the same moment must not both find nobody and both listen.
+    QLockFile lock(QDir::temp().filePath(name_ + QStringLiteral(".lock")));
+    lock.tryLock(5000);
     {
         QLocalSocket probe;
         probe.connectToServer(name_);

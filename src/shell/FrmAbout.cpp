@@ -1,6 +1,7 @@
 #include "shell/FrmAbout.h"
 
 #include "app/DeployConfig.h"
+#include "app/FormSize.h"
 #include "app/SharedRecords.h"
 #include "app/VersionInfo.h"
 #include "controls/LinkLabel.h"
@@ -108,9 +109,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent)
 void TFrmAbout::Execute(QWidget* parent)
 {
     TFrmAbout dlg(parent);
-    const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    if (screen)
-        dlg.move(screen->availableGeometry().center() - dlg.rect().center());
+    CenterOnScreen(&dlg, parent);
     dlg.exec();
 }
 

@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "app/ConfigCipher.h"
 #include "app/Dialogs.h"
+#include "app/FormSize.h"
 #include "app/SharedRecords.h"
 #include "app/Startup.h"
 #include "controls/FocusNavigation.h"
@@ -79,6 +80,7 @@ std::function<void(QWidget*)>& TFrmLogIn::UpdateCheckHook()
 bool TFrmLogIn::Execute(QWidget* parent)
 {
     TFrmLogIn dlg(TDm::instance()->Database, parent);
+    CenterOnScreen(&dlg, parent);
     dlg.exec();
     return dlg.Logined();
 }
@@ -96,8 +98,11 @@ void TFrmLogIn::FormCreate()
     } catch (const std::exception& e) {
         dialogs().error(QString::fromUtf16(kAppTitle), QString::fromUtf8(e.what()));
     }
-    if (edtUser->count() > 0)
+    if (edtUser->count() > 0) {
         edtUser->setCurrentIndex(0);
+        // An operator is chosen already: the password is what is typed next.
+        edtPasswd->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void TFrmLogIn::btnOkClick()

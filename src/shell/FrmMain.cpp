@@ -8,8 +8,13 @@
 #include "app/Startup.h"
 #include "app/VersionInfo.h"
 #include "controls/ExBar.h"
+#include "controls/GridModel.h"
+#include "controls/GridView.h"
+#include "controls/NotifyPopup.h"
 #include "controls/SidePanel.h"
 #include "db/Dm.h"
+#include "db/fb/Error.h"
+#include "platform/NetworkState.h"
 #include "platform/ProcessList.h"
 #include "platform/SingleInstance.h"
 #include "shell/MdiTabBar.h"
@@ -143,11 +148,22 @@ void TFrmMain::buildLayout()
     pnCidList->setObjectName(QStringLiteral("pnCidList"));
     auto* cidLayout = new QVBoxLayout(pnCidList);
     cidLayout->setContentsMargins(0, 0, 0, 0);
-    DBGrid = new QTableView(pnCidList);
+    dtCidList = new GridModel(this);
+    dtCidList->setObjectName(QStringLiteral("dtCidList"));
+    GridColumn id(QStringLiteral("CALLIDNO"), QStringLiteral("CALLIDNO"), GridType::Integer);
+    id.neverShown = true;
+    id.visible = false;
+    dtCidList->setColumns({id,
+                           GridColumn(QStringLiteral("CALLTIME"), QStringLiteral("수신날짜시간"), GridType::DateTime,
+                                      QStringLiteral("mm.dd hh:mm:ss")),
+                           GridColumn(QStringLiteral("TEL"), QStringLiteral("번호(최근100건)"), GridType::Text)});
+    DBGrid = new GridView(pnCidList);
     DBGrid->setObjectName(QStringLiteral("DBGrid"));
+    DBGrid->setGridModel(dtCidList);
     DBGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->verticalHeader()->hide();
+    connect(DBGrid, &QAbstractItemView::doubleClicked, this, [this] { guarded([this] { CidListDoubleClick(); }); });
     cidLayout->addWidget(DBGrid);
     pnCidList->hide();
     DynLeftMenu->contentLayout()->addWidget(pnCidList);
@@ -369,8 +385,10 @@ void TFrmMain::FormCreate()
                                  + QStringLiteral("CID:") + cid.model + QLatin1Char(':') + cid.comPort);
             const bool cidActive = cid.model.compare(QLatin1String(VarenConf::kNone), Qt::CaseInsensitive) != 0
                                    && !cid.model.isEmpty();
-            if (cidActive)
+            if (cidActive) {
                 pnCidList->setFixedHeight(kCidListHeight);
+                RefreshCidList();
+            }
             pnCidList->setVisible(cidActive);
         });
         MenusEnable(true);
@@ -429,7 +447,8 @@ void TFrmMain::Notify(int w, qint64 l)
             }
             break;
         case 2:
-            // The web window is not part of this program yet; the quick search box gets the focus.
+            if (NetworkState::online())
+                hub_->Blog();
             focusCardFind();
             break;
         case 3:
@@ -453,6 +472,8 @@ void TFrmMain::LogOff()
         return;
     showLogin();
     MenusEnable(true);
+    // A staff operator must not keep the master's delete buttons in windows left open.
+    hub_->ApplyGrade();
 }
 
 void TFrmMain::TileWindows() { MDIWallpaper->tileSubWindows(); }
@@ -495,6 +516,62 @@ void TFrmMain::ToggleLog()
     const bool show = !pnLog->isVisible();
     Log->setVisible(show);
     pnLog->setVisible(show);
+}
+
+void TFrmMain::RefreshCidList()
+{
+    TDm* dm = TDm::instance();
+    if (!dm || !dm->Connected())
+        return;
+    dm->UseQuery(QStringLiteral("SELECT CALLIDNO, CALLTIME, TEL FROM TB_CALLLIST ORDER BY CALLTIME DESC ROWS 1 TO 100"),
+                 [this](fb::Query& q) { dtCidList->loadFromQuery(q, GridModel::ExtraFields::Skip); });
+}
+
+bool TFrmMain::InsertCall(const QDateTime& when, const QString& tel)
+{
+    TDm* dm = TDm::instance();
+    if (!dm || !dm->Connected())
+        return false;
+    try {
+        dm->UseQuery(QStringLiteral("INSERT INTO TB_CALLLIST (CALLIDNO, CALLTIME, TEL) "
+                                    "VALUES (GEN_ID(GEN_TB_CALLLIST_IDNO, 1), :CALLTIME, :TEL)"),
+                     [&](fb::Query& q) {
+                         q.param(QStringLiteral("CALLTIME")).setDateTime(when);
+                         q.param(QStringLiteral("TEL")).setString(tel);
+                         q.execute();
+                     });
+        RefreshCidList();
+    } catch (const fb::Error& e) {
+        dialogs().error(QStringLiteral("오류"), e.message());
+        return false;
+    }
+    return true;
+}
+
+void TFrmMain::CidListDoubleClick()
+{
+    const int row = DBGrid->currentSourceRow();
+    if (row < 0 || !FindCustomerByTel)
+        return;
+    const QString tel = dtCidList->value(row, QStringLiteral("TEL")).toString();
+    const qint64 customer = FindCustomerByTel(tel);
+    if (customer < 1) {
+        ShowCallPopUp(QStringLiteral("미등록 전화번호 입니다.\r\rTEL : ") + tel);
+        return;
+    }
+    hub_->ViewCustomer(customer);
+}
+
+TNotifyPopup* TFrmMain::ShowCallPopUp(const QString& text)
+{
+    // One notice per call; notices that are still up make room, so several cascade.
+    auto* popup = new TNotifyPopup(this);
+    popup->setObjectName(QStringLiteral("MSNPopUp"));
+    popup->setTitle(QStringLiteral("      전화왔습니다."));
+    popup->setText(text);
+    connect(popup, &TNotifyPopup::closed, popup, &QObject::deleteLater);
+    popup->ShowPopUp();
+    return popup;
 }
 
 void TFrmMain::BringToFront()

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
@@ -13,11 +14,13 @@ class QMenuBar;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
-class QTableView;
+class GridModel;
+class GridView;
 class SingleInstance;
 class TExBar;
 class TMdiTabBar;
 class TMyMenu;
+class TNotifyPopup;
 class TSidePanel;
 
 // The program's one top-level window: a multi-document frame shown maximized. It logs the operator
@@ -56,6 +59,18 @@ public:
     void MinimizeAll();
     void RestoreAll();
     void CloseAll();
+    // The latest 100 calls, newest first, read again.
+    void RefreshCidList();
+    // Records an incoming call and shows it at the top of the call list. False (after the
+    // database's message) when it could not be saved.
+    bool InsertCall(const QDateTime& when, const QString& tel);
+    // How a call list double-click finds the caller's customer number (below 1: not found); the
+    // caller-ID service sets it.
+    std::function<qint64(const QString& tel)> FindCustomerByTel;
+    // The call notice at the screen corner with this text.
+    TNotifyPopup* ShowCallPopUp(const QString& text);
+    // Call list double-click on the current row.
+    void CidListDoubleClick();
     // Restores the window when minimized and brings it to the front.
     void BringToFront();
 
@@ -74,7 +89,8 @@ public:
     TSidePanel* DynLeftMenu = nullptr;
     TExBar* pnMenu = nullptr;
     QWidget* pnCidList = nullptr;
-    QTableView* DBGrid = nullptr;
+    GridView* DBGrid = nullptr;
+    GridModel* dtCidList = nullptr;
     QWidget* pnLog = nullptr;
     QPlainTextEdit* Log = nullptr;
     QPushButton* btnPetRead = nullptr;

@@ -42,6 +42,7 @@ bool openUrl(const QUrl& url)
 
 const char kOpProperty[] = "varenWindow";
 const char kTagProperty[] = "Tag";
+const char kGradedProperty[] = "varenGraded";   // the window has grade-bound controls set
 const QString kNewCustomer = QStringLiteral("NewCustomer");
 const QString kNewCompany = QStringLiteral("NewCompany");
 const QString kUrlDownLoad = QStringLiteral("UrlDownLoad");
@@ -154,8 +155,14 @@ QMdiSubWindow* TMyMenu::addChild(QWidget* window, const QString& name, const QVa
     const QString caption = registry_.value(name).caption;
     if (window->windowTitle().isEmpty() && !caption.isEmpty())
         window->setWindowTitle(caption);
+    const bool sized = window->testAttribute(Qt::WA_Resized);
+    const QSize designed = window->size();
     QMdiSubWindow* sub = mdiArea_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    // The MDI area would shrink the frame to the window's size hint; a window opens at its designed
+    // size instead (a saved geometry still wins when the window is shown).
+    if (sized)
+        sub->resize(designed + (sub->sizeHint() - window->sizeHint()));
     // The child window's own caption changes reach the frame and so the tab.
     connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     // A closing work window gives the focus back to the quick search box.
@@ -245,13 +252,12 @@ void TMyMenu::prepareWindow(const QString& name, QWidget* window, const OpenArgs
         if (QObject* c = window->findChild<QObject*>(QLatin1String(control)))
             c->setProperty(property, value);
     };
-    const bool master = LogInInfo().FLevel == 1;
     if (name == QLatin1String("ViewCustomer")) {
         // A customer that no longer exists gets an empty window with nothing enabled.
         if (!found)
             return;
-        set("btnCustDelete", "enabled", master);
-        set("MenuDeleteSales", "enabled", master);
+        window->setProperty(kGradedProperty, true);
+        applyGrade(name, window);
         set("PetCardIN", "checked", args.isPet);
         set("StatusBar", "visible", args.isPet);
     } else if (name == kNewCustomer) {
@@ -264,8 +270,8 @@ void TMyMenu::prepareWindow(const QString& name, QWidget* window, const OpenArgs
         if (auto* edit = window->findChild<QWidget*>(QStringLiteral("edtCustName")))
             edit->setFocus();
     } else if (name == QLatin1String("ViewCompany")) {
-        set("btnDelete", "enabled", master);
-        set("btnBuyDelete", "enabled", master);
+        window->setProperty(kGradedProperty, true);
+        applyGrade(name, window);
         set("btnDelete", "visible", true);
     } else if (name == kNewCompany) {
         window->setWindowTitle(QStringLiteral("신규 거래처 등록"));
@@ -276,6 +282,39 @@ void TMyMenu::prepareWindow(const QString& name, QWidget* window, const OpenArgs
         set("ChkParentClose", "enabled", false);
     } else if (name == QLatin1String("Reader")) {
         set("GroupBox4", "visible", false);
+    }
+}
+
+void TMyMenu::applyGrade(const QString& name, QWidget* window)
+{
+    const bool master = LogInInfo().FLevel == 1;
+    auto enable = [window, master](const char* control) {
+        if (QObject* c = window->findChild<QObject*>(QLatin1String(control)))
+            c->setProperty("enabled", master);
+    };
+    if (window->property(kGradedProperty).toBool()) {
+        if (name == QLatin1String("ViewCustomer")) {
+            enable("btnCustDelete");
+            enable("MenuDeleteSales");
+        } else if (name == QLatin1String("ViewCompany")) {
+            enable("btnDelete");
+            enable("btnBuyDelete");
+        }
+    }
+}
+
+void TMyMenu::ApplyGrade()
+{
+    if (!mdiArea_)
+        return;
+    for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
+        QWidget* w = sub->widget();
+        if (!w)
+            continue;
+        applyGrade(w->property(kOpProperty).toString(), w);
+        // Windows with rules of their own follow the new operator through their ApplyGrade slot.
+        if (w->metaObject()->indexOfMethod("ApplyGrade()") >= 0)
+            QMetaObject::invokeMethod(w, "ApplyGrade", Qt::DirectConnection);
     }
 }
 
@@ -496,6 +535,8 @@ void TMyMenu::gotoBlog()
     if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
         openUrl(url);
 }
+
+void TMyMenu::Blog() { open(QStringLiteral("Blog")); }
 
 void TMyMenu::gotoDalmoHome()
 {

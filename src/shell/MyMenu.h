@@ -99,7 +99,13 @@ public:
     void ProgUpdate();
     void Help();
     void gotoBlog();
+    // The blog inside the program (the web window).
+    void Blog();
     void gotoDalmoHome();
+
+    // After a new login: the open work windows take the new operator's grade (delete controls for
+    // grade 1 only; a window with a slot ApplyGrade() applies its own rules).
+    void ApplyGrade();
 
     // The main-window notification: 1 = focus the quick search box (a work window closed), 3 = open
     // the customer `value` (a new customer was saved). Delivered later through notify(), never inside
@@ -144,6 +150,8 @@ private:
     // The settings the hub gives a freshly created window before it is shown (by control name, so a
     // window without such a control is left alone).
     void prepareWindow(const QString& name, QWidget* window, const OpenArgs& args, bool found);
+    // The grade-bound controls of a window the hub prepared.
+    void applyGrade(const QString& name, QWidget* window);
     // The new-record name question with its duplicate check; the name, or nothing to stop.
     std::optional<QString> askNewName(const QString& prompt, const QString& sql, const QString& param,
                                       const QString& duplicateText, const QString& errorTitle);

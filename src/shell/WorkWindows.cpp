@@ -2,6 +2,7 @@
 
 #include "db/Dm.h"
 #include "shell/FrmAbout.h"
+#include "shell/FrmBlog.h"
 #include "shell/FrmLogIn.h"
 #include "shell/FrmUserInfo.h"
 #include "shell/FrmUserList.h"
@@ -25,6 +26,9 @@ void RegisterWorkWindows(TMyMenu& hub)
     hub.registerWindow(QStringLiteral("Login"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
         TFrmLogIn::Execute(h.FOwnerForm);
         return Created{};
+    });
+    hub.registerWindow(QStringLiteral("Blog"), Kind::Singleton, 1, [](TMyMenu&, const TMyMenu::OpenArgs&) {
+        return Created{new TFrmBlog};
     });
     hub.registerWindow(QStringLiteral("UserList"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
         TFrmUserList::Execute(h.FOwnerForm);

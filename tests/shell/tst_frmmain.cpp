@@ -4,6 +4,10 @@
 #include "app/SharedRecords.h"
 #include "app/VersionInfo.h"
 #include "controls/ExBar.h"
+#include "controls/GridModel.h"
+#include "controls/GridView.h"
+#include "controls/NotifyPopup.h"
+#include "platform/NetworkState.h"
 #include "db/Dm.h"
 #include "db/Schema.h"
 #include "platform/SingleInstance.h"
@@ -20,6 +24,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -44,6 +49,20 @@ QWidget* testChild(const QString& name)
     return w;
 }
 
+// A customer window with the delete button whose state follows the operator's grade.
+QWidget* customerChild()
+{
+    QWidget* w = testChild(QStringLiteral("ViewCustomer"));
+    auto* del = new QPushButton(QStringLiteral("삭제"), w);
+    del->setObjectName(QStringLiteral("btnCustDelete"));
+    return w;
+}
+
+bool deleteEnabled(QMdiSubWindow* sub)
+{
+    return sub->widget()->findChild<QPushButton*>(QStringLiteral("btnCustDelete"))->isEnabled();
+}
+
 } // namespace
 
 // The main window on a single-PC database, with the login window replaced by one that logs in with
@@ -62,6 +81,9 @@ private Q_SLOTS:
     void statusTexts();
     void notificationCodes();
     void logOffKeepsWorkWindowsOpen();
+    void firstShowOpensTheBlogWhenOnline_data();
+    void firstShowOpensTheBlogWhenOnline();
+    void callList();
     void windowMenuCommands();
     void logViewDoubleClickTogglesTheLog();
     void wallpaperFromJpeg();
@@ -93,6 +115,8 @@ void TstFrmMain::initTestCase()
     dm_->DataModuleCreate();
     QVERIFY(dm_->Connected());
     QVERIFY(SinglePcMode());
+    // The web window only opens where a test asks for it.
+    NetworkState::setProbe([] { return false; });
 }
 
 void TstFrmMain::writeConf(const QByteArray& devices)
@@ -113,6 +137,7 @@ void TstFrmMain::init()
 
 void TstFrmMain::cleanup()
 {
+    NetworkState::setProbe([] { return false; });
     SetSinglePcMode(true);
     writeConf();
     QFile::remove(env_->file("image/mainbg.bmp"));
@@ -135,7 +160,7 @@ std::unique_ptr<TFrmMain> TstFrmMain::makeMain()
     hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, -1,
                        [this](TMyMenu&, const TMyMenu::OpenArgs& args) {
                            customers_.push_back(args.key);
-                           return TMyMenu::Created{testChild(QStringLiteral("ViewCustomer")), true};
+                           return TMyMenu::Created{customerChild(), true};
                        });
     hub.registerWindow(QStringLiteral("LocalBackup"), TMyMenu::Kind::Modal, -1, [this](TMyMenu&, const TMyMenu::OpenArgs&) {
         ++localBackups_;
@@ -276,6 +301,8 @@ void TstFrmMain::logOffKeepsWorkWindowsOpen()
     frm->hub().ViewCustomer(7);
     frm->hub().ViewCustomer(8);
     QCOMPARE(frm->mdiArea()->subWindowList().size(), 2);
+    QMdiSubWindow* seven = frm->hub().FindChild(QStringLiteral("ViewCustomer"), 7);
+    QVERIFY(!deleteEnabled(seven));
 
     grade_ = 1;
     frm->menuItem("MenuLogOff")->trigger();
@@ -284,13 +311,90 @@ void TstFrmMain::logOffKeepsWorkWindowsOpen()
     QVERIFY(frm->menuItem("MenuAccount")->isEnabled());
     QVERIFY(frm->pnMenu->isItemVisible(9));
     QCOMPARE(frm->mdiArea()->subWindowList().size(), 2);
+    QVERIFY(deleteEnabled(seven));
 
-    // Side item 0 logs off as well.
+    // Side item 0 logs off as well; the staff operator does not inherit the master's delete buttons.
     grade_ = 2;
     emit frm->pnMenu->itemClicked(0);
     QCOMPARE(logins_, 3);
     QVERIFY(!frm->pnMenu->isItemVisible(9));
     QCOMPARE(frm->mdiArea()->subWindowList().size(), 2);
+    for (QMdiSubWindow* sub : frm->mdiArea()->subWindowList())
+        QVERIFY(!deleteEnabled(sub));
+}
+
+void TstFrmMain::firstShowOpensTheBlogWhenOnline_data()
+{
+    QTest::addColumn<bool>("online");
+    QTest::newRow("online") << true;
+    QTest::newRow("offline") << false;
+}
+
+void TstFrmMain::firstShowOpensTheBlogWhenOnline()
+{
+    QFETCH(bool, online);
+    NetworkState::setProbe([online] { return online; });
+    auto frm = makeMain();
+    int blogs = 0;
+    frm->hub().registerWindow(QStringLiteral("Blog"), TMyMenu::Kind::Singleton, 1,
+                              [&](TMyMenu&, const TMyMenu::OpenArgs&) {
+                                  ++blogs;
+                                  return TMyMenu::Created{testChild(QStringLiteral("FrmBlog"))};
+                              });
+    QSignalSpy notified(&frm->hub(), &TMyMenu::notify);
+    frm->FormCreate();
+    QTRY_COMPARE(notified.size(), 1);
+    QCOMPARE(notified.first().first().toInt(), 2);
+    QCOMPARE(frm->focusWidget(), frm->edtCardFind);
+    QCOMPARE(blogs, online ? 1 : 0);
+    QCOMPARE(frm->hub().FindChild(QStringLiteral("Blog")) != nullptr, online);
+    // Only the first show opens it.
+    frm->hide();
+    frm->show();
+    QTest::qWait(50);
+    QCOMPARE(blogs, online ? 1 : 0);
+}
+
+void TstFrmMain::callList()
+{
+    writeConf("[CID]\r\nMODEL=AD800\r\nCOMPORT=COM4\r\n");
+    dm_->UseQuery(QStringLiteral("DELETE FROM TB_CALLLIST"), [](fb::Query& q) { q.execute(); });
+    auto frm = makeMain();
+    frm->FormCreate();
+    QVERIFY(frm->pnCidList->isVisible());
+    QCOMPARE(frm->pnCidList->height(), 230);
+    QCOMPARE(frm->dtCidList->rowCount(), 0);
+
+    // The latest 100 calls, newest first.
+    const QDateTime first(QDate(2026, 12, 17), QTime(9, 0, 0));
+    for (int i = 0; i <= 100; ++i)
+        QVERIFY(frm->InsertCall(first.addSecs(i), QStringLiteral("010-0000-%1").arg(i, 4, 10, QLatin1Char('0'))));
+    QCOMPARE(frm->dtCidList->rowCount(), 100);
+    const int tel = frm->dtCidList->columnIndex(QStringLiteral("TEL"));
+    const int time = frm->dtCidList->columnIndex(QStringLiteral("CALLTIME"));
+    QCOMPARE(frm->dtCidList->value(0, tel).toString(), QStringLiteral("010-0000-0100"));
+    QCOMPARE(frm->dtCidList->value(99, tel).toString(), QStringLiteral("010-0000-0001"));
+    QCOMPARE(frm->dtCidList->displayText(0, time), QStringLiteral("12.17 09:01:40"));
+    QCOMPARE(frm->dtCidList->headerData(tel, Qt::Horizontal).toString(), QStringLiteral("번호(최근100건)"));
+    QCOMPARE(frm->dtCidList->headerData(time, Qt::Horizontal).toString(), QStringLiteral("수신날짜시간"));
+
+    // Double-click: an unknown number gives the notice, a known one the customer's window.
+    QStringList asked;
+    qint64 answer = 0;
+    frm->FindCustomerByTel = [&](const QString& number) {
+        asked << number;
+        return answer;
+    };
+    frm->DBGrid->setCurrentSourceRow(1);
+    frm->CidListDoubleClick();
+    QCOMPARE(asked, QStringList{QStringLiteral("010-0000-0099")});
+    auto* popup = frm->findChild<TNotifyPopup*>(QStringLiteral("MSNPopUp"));
+    QVERIFY(popup && popup->isVisible());
+    QCOMPARE(popup->Text(), QStringLiteral("미등록 전화번호 입니다.\r\rTEL : 010-0000-0099"));
+    QCOMPARE(popup->Title(), QStringLiteral("      전화왔습니다."));
+    answer = 31;
+    frm->CidListDoubleClick();
+    QCOMPARE(customers_, QList<qint64>{31});
 }
 
 void TstFrmMain::windowMenuCommands()

@@ -195,6 +195,8 @@ void TstLogin::keys()
     QApplication::setActiveWindow(&dlg);
     auto* user = child<QComboBox>(dlg, "edtUser");
     auto* pw = child<QLineEdit>(dlg, "edtPasswd");
+    // The first operator is chosen: typing goes to the password.
+    QTRY_COMPARE(QApplication::focusWidget(), pw);
     user->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), pw);

@@ -19,6 +19,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSignalSpy>
+#include <QVBoxLayout>
+#include <QLineEdit>
 #include <QtTest>
 #include <stdexcept>
 
@@ -211,6 +213,22 @@ private slots:
         QCOMPARE(s.tabs->iconIndexAt(s.tabs->tabOf(s.hub.FindChild(QStringLiteral("GoodsCode")))), 5);
         // The caption of the window stands in the frame and the tab.
         QCOMPARE(s.hub.FindChild(QStringLiteral("GoodsCode"))->windowTitle(), QStringLiteral("상품코드 관리"));
+    }
+
+    void childOpensAtItsDesignedSize()
+    {
+        Shell s;
+        s.hub.registerWindow(QStringLiteral("Employee"), TMyMenu::Kind::Singleton, 8, [](TMyMenu&, const TMyMenu::OpenArgs&) {
+            auto* w = new QWidget;
+            auto* layout = new QVBoxLayout(w);
+            layout->addWidget(new QLineEdit(w));
+            w->resize(640, 480);
+            return TMyMenu::Created{w, true};
+        });
+        s.hub.Employee();
+        QMdiSubWindow* sub = s.hub.FindChild(QStringLiteral("Employee"));
+        QVERIFY(sub);
+        QCOMPARE(sub->widget()->size(), QSize(640, 480));
     }
 
     void tabFollowsCaptionAndGoesWithWindow()
