@@ -28,6 +28,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -39,6 +40,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -120,6 +122,7 @@ void TFrmMain::buildLayout()
     edtCardFind->setFont(bold);
     edtCardFind->setPlaceholderText(QStringLiteral("카드/전화번호 검색"));
     edtCardFind->setToolTip(QStringLiteral("카드번호 / 전화번호 검색"));
+    edtCardFind->installEventFilter(this);
     searchBox->addWidget(edtCardFind);
     top->addWidget(pnLeftTopMenu);
 
@@ -627,8 +630,44 @@ void TFrmMain::ChooseWallpaper()
     showWallpaper();
 }
 
+void TFrmMain::CardFindEnter()
+{
+    const QString text = edtCardFind->text();
+    if (text.isEmpty())
+        return;
+    if (text.size() == 4) {
+        // The last four digits of a telephone number.
+        edtCardFind->clear();
+        hub_->FindCustomer(text);
+        return;
+    }
+    const VarenConf::ReaderSettings reader = VarenConf::readReader();
+    if (reader.model.compare(QLatin1String("KBTYPE"), Qt::CaseInsensitive) != 0 || !FindCustomerByCard)
+        return;
+    const QString cardNo = text.mid(std::max(reader.left, 1) - 1, std::max(reader.length, 0));
+    const qint64 customer = FindCustomerByCard(cardNo);
+    edtCardFind->clear();
+    if (customer >= 1) {
+        hub_->ViewCustomer(customer, cardNo, false);
+        return;
+    }
+    if (dialogs().question(QStringLiteral("신규 고객 등록"), QStringLiteral("미등록 카드 입니다.\r\n신규 고객으로 등록할까요?")))
+        hub_->ViewCustomer(0, cardNo, false);
+}
+
 bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == edtCardFind && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F2) {
+            guarded([this] { hub_->FindCustomer(); });
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            guarded([this] { CardFindEnter(); });
+            return true;
+        }
+    }
     if (watched == logView && event->type() == QEvent::MouseButtonDblClick) {
         guarded([this] { ToggleLog(); });
         return true;

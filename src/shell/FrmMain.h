@@ -69,6 +69,12 @@ public:
     std::function<qint64(const QString& tel)> FindCustomerByTel;
     // The call notice at the screen corner with this text.
     TNotifyPopup* ShowCallPopUp(const QString& text);
+    // How the quick search finds the owner of a card typed by a keyboard-type reader (below 1: not
+    // found); the card-terminal service sets it.
+    std::function<qint64(const QString& cardNo)> FindCustomerByCard;
+    // The quick search box's Enter: four characters search the telephone numbers, a keyboard-type
+    // reader's text is a card number.
+    void CardFindEnter();
     // Call list double-click on the current row.
     void CidListDoubleClick();
     // Restores the window when minimized and brings it to the front.

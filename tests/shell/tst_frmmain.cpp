@@ -84,6 +84,8 @@ private Q_SLOTS:
     void firstShowOpensTheBlogWhenOnline_data();
     void firstShowOpensTheBlogWhenOnline();
     void callList();
+    void quickSearchKeys_data();
+    void quickSearchKeys();
     void windowMenuCommands();
     void logViewDoubleClickTogglesTheLog();
     void wallpaperFromJpeg();
@@ -100,6 +102,7 @@ private:
     int grade_ = 1;   // 3 = the login is cancelled
     int logins_ = 0;
     QList<qint64> customers_;
+    QStringList searches_;   // texts the customer search was opened with
     int localBackups_ = 0;
 };
 
@@ -132,6 +135,7 @@ void TstFrmMain::init()
     grade_ = 1;
     logins_ = 0;
     customers_.clear();
+    searches_.clear();
     localBackups_ = 0;
 }
 
@@ -162,6 +166,10 @@ std::unique_ptr<TFrmMain> TstFrmMain::makeMain()
                            customers_.push_back(args.key);
                            return TMyMenu::Created{customerChild(), true};
                        });
+    hub.registerWindow(QStringLiteral("FindCustomer"), TMyMenu::Kind::Modal, -1, [this](TMyMenu&, const TMyMenu::OpenArgs& args) {
+        searches_ << args.text;
+        return TMyMenu::Created{};
+    });
     hub.registerWindow(QStringLiteral("LocalBackup"), TMyMenu::Kind::Modal, -1, [this](TMyMenu&, const TMyMenu::OpenArgs&) {
         ++localBackups_;
         return TMyMenu::Created{};
@@ -395,6 +403,65 @@ void TstFrmMain::callList()
     answer = 31;
     frm->CidListDoubleClick();
     QCOMPARE(customers_, QList<qint64>{31});
+}
+
+void TstFrmMain::quickSearchKeys_data()
+{
+    QTest::addColumn<QByteArray>("reader");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<qint64>("owner");      // what the card lookup answers
+    QTest::addColumn<QStringList>("searches");
+    QTest::addColumn<QStringList>("cards"); // card numbers looked up
+    QTest::addColumn<QList<qint64>>("customers");
+    QTest::addColumn<QString>("left");      // text left in the box
+    QTest::addColumn<int>("questions");
+    const QByteArray kb = "[READER]\r\nMODEL=KBTYPE\r\nLEFT=2\r\nLENGTH=6\r\n";
+    const QByteArray other = "[READER]\r\nMODEL=TP3800\r\nLEFT=2\r\nLENGTH=6\r\n";
+    QTest::newRow("F2") << other << "12" << int(Qt::Key_F2) << qint64(0) << QStringList{""} << QStringList{}
+                        << QList<qint64>{} << "12" << 0;
+    QTest::newRow("empty") << kb << "" << int(Qt::Key_Return) << qint64(5) << QStringList{} << QStringList{}
+                           << QList<qint64>{} << "" << 0;
+    QTest::newRow("four digits") << other << "5678" << int(Qt::Key_Enter) << qint64(0) << QStringList{"5678"}
+                                 << QStringList{} << QList<qint64>{} << "" << 0;
+    QTest::newRow("other reader") << other << "123456" << int(Qt::Key_Return) << qint64(5) << QStringList{}
+                                  << QStringList{} << QList<qint64>{} << "123456" << 0;
+    QTest::newRow("keyboard card found") << kb << "97654321" << int(Qt::Key_Return) << qint64(12) << QStringList{}
+                                         << QStringList{"765432"} << QList<qint64>{12} << "" << 0;
+    QTest::newRow("keyboard card unknown") << kb << "97654321" << int(Qt::Key_Return) << qint64(0) << QStringList{}
+                                           << QStringList{"765432"} << QList<qint64>{} << "" << 1;
+}
+
+void TstFrmMain::quickSearchKeys()
+{
+    QFETCH(QByteArray, reader);
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(qint64, owner);
+    QFETCH(QStringList, searches);
+    QFETCH(QStringList, cards);
+    QFETCH(QList<qint64>, customers);
+    QFETCH(QString, left);
+    QFETCH(int, questions);
+    writeConf(reader);
+    auto frm = makeMain();
+    frm->FormCreate();
+    QStringList looked;
+    frm->FindCustomerByCard = [&](const QString& card) {
+        looked << card;
+        return owner;
+    };
+    env_->dialogs().clear();
+    env_->dialogs().answer(MsgResult::No);
+    frm->edtCardFind->setText(typed);
+    QTest::keyClick(frm->edtCardFind, Qt::Key(key));
+    QCOMPARE(searches_, searches);
+    QCOMPARE(looked, cards);
+    QCOMPARE(customers_, customers);
+    QCOMPARE(frm->edtCardFind->text(), left);
+    QCOMPARE(int(env_->dialogs().shown().size()), questions);
+    if (questions)
+        QCOMPARE(env_->dialogs().last()->text, QStringLiteral("미등록 카드 입니다.\r\n신규 고객으로 등록할까요?"));
 }
 
 void TstFrmMain::windowMenuCommands()
