@@ -100,3 +100,10 @@ bool BackupProgramFile(const QString& folder, const QString& fileName)
     }
     return true;
 }
+
+bool IsWebAddress(const QUrl& url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+           && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDate>
 #include <QString>
+#include <QUrl>
 
 // Small helpers shared by many windows.
 
@@ -18,6 +19,9 @@ bool IsValidBizNo(const QString& text);
 // The digits followed by their GS1 mod-10 (EAN/UPC) check digit. Empty when the text holds
 // anything but the digits 0-9, so that a wrong input never yields a plausible barcode.
 QString AppendCheckDigit(const QString& digits);
+
+// An http or https address with a host: what the program lets a browser open.
+bool IsWebAddress(const QUrl& url);
 
 // Copies folder/fileName into folder/backup/ (created when missing), replacing an older copy.
 // The older copy survives when the copy fails. Returns whether the copy is in place.

@@ -128,41 +128,35 @@ QString GridExportFileName(const QString& name, const QString& extension)
     return name + u'.' + extension;
 }
 
-QByteArray GridToText(const GridTable& table)
+namespace {
+
+// Title rows, then data rows, each cell written by `cell` and joined by `separator`, CR LF line ends.
+template <typename Cell>
+QByteArray delimitedText(const GridTable& table, QChar separator, Cell cell)
 {
     QString out;
-    for (const QStringList& header : headerRows(table)) {
+    auto line = [&](auto&& texts) {
         QStringList cells;
-        for (const QString& t : header)
-            cells.append(plainTextCell(t));
-        out += cells.join(u'\t') + QLatin1String("\r\n");
-    }
+        for (const QString& t : texts)
+            cells.append(cell(t));
+        out += cells.join(separator) + QLatin1String("\r\n");
+    };
+    for (const QStringList& header : headerRows(table))
+        line(header);
     for (const auto& row : table.rows) {
-        QStringList cells;
+        QStringList texts;
         for (const GridCell& c : row)
-            cells.append(plainTextCell(c.text));
-        out += cells.join(u'\t') + QLatin1String("\r\n");
+            texts.append(c.text);
+        line(texts);
     }
     return kUtf8Bom + out.toUtf8();
 }
 
-QByteArray GridToCsv(const GridTable& table)
-{
-    QString out;
-    for (const QStringList& header : headerRows(table)) {
-        QStringList cells;
-        for (const QString& t : header)
-            cells.append(csvField(t));
-        out += cells.join(u',') + QLatin1String("\r\n");
-    }
-    for (const auto& row : table.rows) {
-        QStringList cells;
-        for (const GridCell& c : row)
-            cells.append(csvField(c.text));
-        out += cells.join(u',') + QLatin1String("\r\n");
-    }
-    return kUtf8Bom + out.toUtf8();
-}
+} // namespace
+
+QByteArray GridToText(const GridTable& table) { return delimitedText(table, u'\t', plainTextCell); }
+
+QByteArray GridToCsv(const GridTable& table) { return delimitedText(table, u',', csvField); }
 
 QByteArray GridToHtml(const GridTable& table, const QString& title)
 {

@@ -1,5 +1,7 @@
 #include "controls/LinkLabel.h"
 
+#include "app/Helpers.h"
+
 #include <QDesktopServices>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -32,9 +34,9 @@ void TLinkLabel::setOpener(Opener o) { opener() = std::move(o); }
 
 bool TLinkLabel::isOpenable(const QUrl& url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() == (scheme != QLatin1String("mailto"))
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https") || scheme == QLatin1String("mailto"));
+    if (IsWebAddress(url))
+        return true;
+    return url.isValid() && url.host().isEmpty() && url.scheme().toLower() == QLatin1String("mailto");
 }
 
 bool TLinkLabel::Open() const

@@ -1,6 +1,7 @@
 #include "shell/FrmBlog.h"
 
 #include "app/FormSize.h"
+#include "app/Helpers.h"
 #include "shell/MyMenu.h"
 
 #include <QCoreApplication>
@@ -70,9 +71,7 @@ QUrl TFrmBlog::typedAddress(const QString& text)
     if (trimmed.isEmpty())
         return {};
     QUrl url = QUrl::fromUserInput(trimmed);
-    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https")))
-        return {};
-    return url;
+    return IsWebAddress(url) ? url : QUrl();
 }
 
 void TFrmBlog::GoHome() { go(TMyMenu::blogUrl()); }
@@ -81,7 +80,7 @@ void TFrmBlog::OpenTyped() { go(typedAddress(edtAddress->text())); }
 
 void TFrmBlog::go(const QUrl& url)
 {
-    if (url.isEmpty() || !url.isValid())
+    if (!IsWebAddress(url))
         return;
     edtAddress->setText(url.toString());
     WebBrowser->setUrl(url);

@@ -153,7 +153,20 @@ const TOperatorRow* TFrmUserList::currentRow() const
     return r >= 0 && r < rows_.size() ? &rows_[r] : nullptr;
 }
 
-void TFrmUserList::showRefusal(const TOperatorRefusal& e) { dialogs().error(e.title(), e.text()); }
+void TFrmUserList::change(const std::function<void(TOperators&)>& work)
+{
+    try {
+        TOperators ops(database_, ConfigKey());
+        work(ops);
+    } catch (const TOperatorRefusal& e) {
+        dialogs().error(e.title(), e.text());
+    } catch (const fb::Error& e) {
+        showError(e.message());
+    } catch (const std::exception& e) {
+        showError(QString::fromUtf8(e.what()));
+    }
+    btnRefreshClick();
+}
 
 void TFrmUserList::showError(const QString& text) { dialogs().error(kErrorTitle, text); }
 
@@ -188,16 +201,7 @@ void TFrmUserList::btnAddClick()
     TFrmUserListInput input(who, TOperatorRow{0, QString(), 2}, true, this);
     if (runInput(input) != QDialog::Accepted || input.Password().isEmpty())
         return;
-    try {
-        TOperators(database_, ConfigKey()).Add(who, input.Name(), input.Password(), input.Grade());
-    } catch (const TOperatorRefusal& e) {
-        showRefusal(e);
-    } catch (const fb::Error& e) {
-        showError(e.message());
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
-    btnRefreshClick();
+    change([&](TOperators& ops) { ops.Add(who, input.Name(), input.Password(), input.Grade()); });
 }
 
 void TFrmUserList::btnEditClick()
@@ -214,19 +218,12 @@ void TFrmUserList::btnEditClick()
     TFrmUserListInput input(who, row, false, this);
     if (runInput(input) != QDialog::Accepted)
         return;
-    try {
-        TOperators(database_, ConfigKey()).Edit(who, row.FUserIdNo, input.Name(), input.Password(), input.Grade());
+    change([&](TOperators& ops) {
+        ops.Edit(who, row.FUserIdNo, input.Name(), input.Password(), input.Grade());
         // The logged-in operator renamed itself: keep the record in step, or its next change is refused.
         if (row.FUserName == LogInInfo().FUserName)
             LogInInfo().FUserName = input.Name();
-    } catch (const TOperatorRefusal& e) {
-        showRefusal(e);
-    } catch (const fb::Error& e) {
-        showError(e.message());
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
-    btnRefreshClick();
+    });
 }
 
 void TFrmUserList::btnDeleteClick()
@@ -246,14 +243,5 @@ void TFrmUserList::btnDeleteClick()
     }
     if (!dialogs().question(windowTitle(), row.FUserName + QStringLiteral("를 삭제합니다.\r\n\r\n정말로 삭제할까요?")))
         return;
-    try {
-        TOperators(database_, ConfigKey()).Delete(who, row.FUserIdNo);
-    } catch (const TOperatorRefusal& e) {
-        showRefusal(e);
-    } catch (const fb::Error& e) {
-        showError(e.message());
-    } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
-    }
-    btnRefreshClick();
+    change([&](TOperators& ops) { ops.Delete(who, row.FUserIdNo); });
 }

@@ -64,7 +64,8 @@ public Q_SLOTS:
 private:
     TOperatorActor actor() const;
     const TOperatorRow* currentRow() const;
-    void showRefusal(const TOperatorRefusal& e);
+    // Runs one change of the operators with its errors shown, then lists them again.
+    void change(const std::function<void(TOperators&)>& work);
     void showError(const QString& text);
     fb::Attachment& database_;
     QVector<TOperatorRow> rows_;

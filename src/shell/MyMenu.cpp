@@ -5,6 +5,7 @@
 #include "app/ConfigFiles.h"
 #include "app/DeployConfig.h"
 #include "app/Dialogs.h"
+#include "app/Helpers.h"
 #include "app/SharedRecords.h"
 #include "db/Dm.h"
 #include "db/fb/Query.h"
@@ -532,7 +533,7 @@ QUrl TMyMenu::dealerHomeUrl() { return QUrl(SalerInfo().FHomepage); }
 void TMyMenu::gotoBlog()
 {
     const QUrl url = blogUrl();
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+    if (IsWebAddress(url))
         openUrl(url);
 }
 
@@ -543,6 +544,6 @@ void TMyMenu::gotoDalmoHome()
     QUrl url = dealerHomeUrl();
     if (url.isValid() && url.scheme().isEmpty() && !url.isEmpty())
         url = QUrl(QStringLiteral("http://") + SalerInfo().FHomepage);
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
+    if (IsWebAddress(url))
         openUrl(url);
 }
