@@ -124,6 +124,25 @@ private slots:
                                                         db.filePath(QStringLiteral("none.fdb")), collect));
         QVERIFY(svc.isAttached());
     }
+
+    // A failed service must have ended before the call returns: the next one on the handle would be
+    // refused as busy. The race is narrow, so it is run a number of times.
+    void nextServiceStartsAfterAFailure()
+    {
+        FbTestDb db;
+        fill(db);
+        fb::Services svc;
+        svc.attach(kService, QStringLiteral("SYSDBA"), QString());
+        const QString backupFile = db.filePath(QStringLiteral("next.fbk"));
+        for (int i = 0; i < 25; ++i) {
+            QVERIFY_THROWS_EXCEPTION(fb::Error, svc.backup(db.path(), db.filePath(QStringLiteral("no/dir/x.fbk"))));
+            svc.backup(db.path(), backupFile);
+            QVERIFY_THROWS_EXCEPTION(fb::Error, svc.restore(backupFile, db.path()));
+            fb::RestoreOptions replace;
+            replace.replace = true;
+            svc.restore(backupFile, db.filePath(QStringLiteral("next.fdb")), {}, replace);
+        }
+    }
 };
 
 const QString TstFbServices::kService = QStringLiteral("service_mgr");

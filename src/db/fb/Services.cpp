@@ -2,6 +2,8 @@
 
 #include "db/fb/Internal.h"
 
+#include <QThread>
+
 #include <exception>
 #include <optional>
 #include <vector>
@@ -73,10 +75,7 @@ void Services::backup(const QString& database, const QString& backupFile, const 
         spb.tag(isc_spb_verbose);
     if (options)
         spb.integer(isc_spb_options, int(options));
-    Status st;
-    core_->svc->start(st.get(), spb.length(), spb.buffer());
-    if (st.failed())
-        throw st.error();
+    start(spb);
     run(onLine);
 }
 
@@ -94,11 +93,20 @@ void Services::restore(const QString& backupFile, const QString& database, const
     spb.integer(isc_spb_options, options.replace ? isc_spb_res_replace : isc_spb_res_create);
     if (options.pageSize > 0)
         spb.integer(isc_spb_res_page_size, options.pageSize);
+    start(spb);
+    run(onLine);
+}
+
+// A service that fails at once reports it to start() while its thread may still be ending.
+void Services::start(detail::Xpb& spb)
+{
     Status st;
     core_->svc->start(st.get(), spb.length(), spb.buffer());
-    if (st.failed())
-        throw st.error();
-    run(onLine);
+    if (st.failed()) {
+        const Error error = st.error();
+        waitFinished();
+        throw error;
+    }
 }
 
 // Asks for output lines until the service says it has no more; each query blocks until a line is
@@ -142,10 +150,40 @@ void Services::run(const LineHandler& onLine)
             }
         }
     }
+    std::optional<Error> late = waitFinished();
+    if (!failure)
+        failure = std::move(late);
     if (failure)
         throw *failure;
     if (handlerError)
         std::rethrow_exception(handlerError);
+}
+
+// The last line can arrive before the service's thread has ended, and starting the next service on
+// this handle meanwhile is refused as busy: wait until the manager reports it no longer running. An
+// error the service still had to report can come as the answer to any of these queries.
+std::optional<Error> Services::waitFinished()
+{
+    const unsigned char items[] = {isc_info_svc_running};
+    unsigned char buffer[16];
+    std::optional<Error> failure;
+    int failedInRow = 0;
+    for (int attempt = 0; attempt < 3000; ++attempt) {
+        Status st;
+        core_->svc->query(st.get(), 0, nullptr, sizeof items, items, sizeof buffer, buffer);
+        if (st.failed()) {
+            if (!failure)
+                failure = st.error();
+            if (++failedInRow >= 3)
+                break;   // the manager itself no longer answers
+            continue;
+        }
+        failedInRow = 0;
+        if (buffer[0] != isc_info_svc_running || isc_portable_integer(buffer + 1, 4) == 0)
+            break;
+        QThread::msleep(10);
+    }
+    return failure;
 }
 
 } // namespace fb

@@ -3,11 +3,13 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace fb {
 
 namespace detail {
 struct ServiceCore;
+class Xpb;
 }
 
 struct RestoreOptions {
@@ -43,6 +45,8 @@ public:
 private:
     detail::ServiceCore* core_ = nullptr;
     void run(const LineHandler& onLine);
+    void start(detail::Xpb& spb);
+    std::optional<Error> waitFinished();
 };
 
 } // namespace fb
