@@ -1,30 +1,9 @@
 #include "app/Dialogs.h"
+#include "support/AdmRun.h"
 #include "support/TestEnv.h"
-#include "varenadm/AdmCommands.h"
 
 #include <QProcess>
 #include <QtTest>
-
-namespace {
-
-struct Result {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Result run(const QStringList& args)
-{
-    Result r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.status = RunAdmCommand(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
-
-} // namespace
 
 // varenadm lunar / solar: the converter on the command line, never through a dialog.
 class TstAdmLunar : public QObject {
@@ -58,7 +37,7 @@ void TstAdmLunar::converts()
     QFETCH(QStringList, args);
     QFETCH(QString, out);
     TestEnv env;
-    const Result r = run(args);
+    const AdmResult r = RunAdm(args);
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, out);
     QCOMPARE(r.err, QString());
@@ -82,7 +61,7 @@ void TstAdmLunar::refusedDate()
     QFETCH(QStringList, args);
     QFETCH(QString, err);
     TestEnv env;
-    const Result r = run(args);
+    const AdmResult r = RunAdm(args);
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, err);
@@ -103,7 +82,7 @@ void TstAdmLunar::usageErrors_data()
 void TstAdmLunar::usageErrors()
 {
     QFETCH(QStringList, args);
-    const Result r = run(args);
+    const AdmResult r = RunAdm(args);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, QString());
     QVERIFY(r.err.contains(QStringLiteral("Usage: varenadm ") + args.first()));

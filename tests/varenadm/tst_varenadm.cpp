@@ -1,5 +1,6 @@
 #include "app/ConfigCipher.h"
 #include "app/DeployConfig.h"
+#include "support/AdmRun.h"
 #include "support/TestEnv.h"
 #include "varenadm/AdmCommands.h"
 
@@ -11,23 +12,6 @@ namespace {
 const QString kKeyA = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 const QString kKeyB = QStringLiteral("FEDCBA9876543210FEDCBA9876543210");
 const QString kMasterkeyA = QStringLiteral("ivvJEIc9v/RRC7rPn1BSZtyXq80Jfg6o9vU/5B/NZjk=");
-
-struct Result {
-    int status = -1;
-    QString out;
-    QString err;
-};
-
-Result run(const QStringList& args)
-{
-    Result r;
-    QTextStream out(&r.out);
-    QTextStream err(&r.err);
-    r.status = RunAdmCommand(args, out, err);
-    out.flush();
-    err.flush();
-    return r;
-}
 
 void writeDeployKey(const TestEnv& env, const QString& key)
 {
@@ -61,7 +45,7 @@ void TestVarenAdm::encryptThenDecryptWithDeployKey()
 {
     TestEnv env;
     writeDeployKey(env, kKeyA);
-    const Result enc = run({QStringLiteral("encrypt"), QStringLiteral("비밀번호123")});
+    const AdmResult enc = RunAdm({QStringLiteral("encrypt"), QStringLiteral("비밀번호123")});
     QCOMPARE(enc.status, 0);
     QCOMPARE(enc.err, QString());
     QVERIFY(enc.out.endsWith(u'\n'));
@@ -70,7 +54,7 @@ void TestVarenAdm::encryptThenDecryptWithDeployKey()
     // Made with the deployment's key, not some other one.
     QCOMPARE(DecryptConfigValue(stored, kKeyA), QStringLiteral("비밀번호123"));
 
-    const Result dec = run({QStringLiteral("decrypt"), stored});
+    const AdmResult dec = RunAdm({QStringLiteral("decrypt"), stored});
     QCOMPARE(dec.status, 0);
     QCOMPARE(dec.out, QStringLiteral("비밀번호123\n"));
     QCOMPARE(dec.err, QString());
@@ -93,7 +77,7 @@ void TestVarenAdm::keyOption()
     TestEnv env;
     if (deployKeyB)
         writeDeployKey(env, kKeyB);
-    const Result r = run(args);
+    const AdmResult r = RunAdm(args);
     QCOMPARE(r.err, QString());
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, QStringLiteral("masterkey\n"));
@@ -116,7 +100,7 @@ void TestVarenAdm::damagedValue()
     QFETCH(QString, error);
     TestEnv env;
     writeDeployKey(env, kKeyA);
-    const Result r = run({QStringLiteral("decrypt"), stored});
+    const AdmResult r = RunAdm({QStringLiteral("decrypt"), stored});
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
     QCOMPARE(r.err, error + u'\n');
@@ -134,7 +118,7 @@ void TestVarenAdm::missingKey()
 {
     QFETCH(QStringList, args);
     TestEnv env; // no deploy.conf
-    const Result r = run(args);
+    const AdmResult r = RunAdm(args);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.contains(QLatin1String("key")), qPrintable(r.err));
@@ -157,7 +141,7 @@ void TestVarenAdm::usageErrors()
     QFETCH(QStringList, args);
     TestEnv env;
     writeDeployKey(env, kKeyA);
-    const Result r = run(args);
+    const AdmResult r = RunAdm(args);
     QCOMPARE(r.status, 2);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.contains(QLatin1String("Usage")), qPrintable(r.err));
@@ -165,7 +149,7 @@ void TestVarenAdm::usageErrors()
 
 void TestVarenAdm::helpListsCommands()
 {
-    const Result r = run({QStringLiteral("--help")});
+    const AdmResult r = RunAdm({QStringLiteral("--help")});
     QCOMPARE(r.status, 0);
     QCOMPARE(r.err, QString());
     for (const AdmCommand& c : AdmCommandTable())
@@ -179,7 +163,7 @@ void TestVarenAdm::textMayStartWithDash()
 {
     TestEnv env;
     writeDeployKey(env, kKeyA);
-    const Result enc = run({QStringLiteral("encrypt"), QStringLiteral("--"), QStringLiteral("--key")});
+    const AdmResult enc = RunAdm({QStringLiteral("encrypt"), QStringLiteral("--"), QStringLiteral("--key")});
     QCOMPARE(enc.status, 0);
     QCOMPARE(DecryptConfigValue(enc.out.trimmed(), kKeyA), QStringLiteral("--key"));
 }
