@@ -43,48 +43,83 @@ bool isWhole(const QString& s)
     return std::all_of(s.begin() + start, s.end(), isAsciiDigit);
 }
 
-// A finite long double as a plain decimal text with 18 significant digits ("-1234.5", "0.001").
-QString plainFromLongDouble(long double v)
+// The canonical form of a text that isDecimal accepts: no leading zeros before the point, no trailing
+// zeros after it, no point without a fraction, no "-0". Equal numbers then have equal texts.
+QString canonical(const QString& s)
 {
-    if (!std::isfinite(v) || v == 0)
+    const bool neg = s.startsWith(u'-');
+    const QString body = neg ? s.mid(1) : s;
+    const qsizetype dot = body.indexOf(u'.');
+    QString whole = dot < 0 ? body : body.left(dot);
+    QString frac = dot < 0 ? QString() : body.mid(dot + 1);
+    qsizetype lead = 0;
+    while (lead < whole.size() && whole[lead] == u'0')
+        ++lead;
+    whole.remove(0, lead);
+    while (frac.endsWith(u'0'))
+        frac.chop(1);
+    if (whole.isEmpty() && frac.isEmpty())
         return QStringLiteral("0");
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 17);
-    const std::string s(buf, res.ptr);
-    const auto e = s.find('e');
-    const bool neg = s[0] == '-';
-    std::string digits;
-    for (std::size_t i = neg ? 1 : 0; i < e; ++i)
-        if (s[i] != '.')
-            digits += s[i];
-    const int exponent = std::stoi(s.substr(e + 1));
-    const int point = exponent + 1;   // digits before the decimal point
-    std::string out;
-    if (point <= 0)
-        out = "0." + std::string(std::size_t(-point), '0') + digits;
-    else if (std::size_t(point) >= digits.size())
-        out = digits + std::string(std::size_t(point) - digits.size(), '0');
-    else
-        out = digits.substr(0, std::size_t(point)) + "." + digits.substr(std::size_t(point));
-    if (out.find('.') != std::string::npos) {
-        while (out.back() == '0')
-            out.pop_back();
-        if (out.back() == '.')
-            out.pop_back();
-    }
-    return QString::fromLatin1((neg ? "-" : "") + out);
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    QString out = neg ? QStringLiteral("-") + whole : whole;
+    if (!frac.isEmpty())
+        out += u'.' + frac;
+    return out;
 }
 
-long double longDoubleOf(const QString& plain, bool* outOfRange = nullptr)
+// Two canonical magnitudes (no sign) compared: -1, 0 or 1.
+int compareMagnitude(QStringView a, QStringView b)
 {
-    const std::string s = plain.toStdString();
-    long double v = 0;
+    const qsizetype da = a.indexOf(u'.');
+    const qsizetype db = b.indexOf(u'.');
+    const QStringView wa = da < 0 ? a : a.left(da);
+    const QStringView wb = db < 0 ? b : b.left(db);
+    if (wa.size() != wb.size())
+        return wa.size() < wb.size() ? -1 : 1;
+    if (const int c = wa.compare(wb); c != 0)
+        return c < 0 ? -1 : 1;
+    // Without trailing zeros, a fraction that is the start of the other is the smaller one.
+    const int c = (da < 0 ? QStringView() : a.mid(da + 1)).compare(db < 0 ? QStringView() : b.mid(db + 1));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+// Two canonical decimals compared exactly, whatever their length: -1, 0 or 1.
+int compareDecimal(const QString& a, const QString& b)
+{
+    const bool negA = a.startsWith(u'-');
+    const bool negB = b.startsWith(u'-');
+    if (negA != negB)
+        return negA ? -1 : 1;
+    if (negA)
+        return -compareMagnitude(QStringView(a).mid(1), QStringView(b).mid(1));
+    return compareMagnitude(a, b);
+}
+
+// A finite double as the shortest decimal that reads back as the same double: 1.5, not
+// 1.5000000000000000; 0.3, not 0.29999999999999998890.
+QString plainFromDouble(double v)
+{
+    char buf[400];   // the longest fixed form of a double is about 330 characters
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    if (res.ec != std::errc())
+        return QStringLiteral("0");
+    return canonical(QString::fromLatin1(buf, res.ptr - buf));
+}
+
+// A canonical decimal as the nearest double; beyond the range of double, an infinity or zero.
+double doubleOf(const QString& plain)
+{
+    const QByteArray s = plain.toLatin1();
+    double v = 0;
     const auto res = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::fixed);
-    if (outOfRange)
-        *outOfRange = res.ec == std::errc::result_out_of_range;
-    if (res.ec != std::errc() || res.ptr != s.data() + s.size())
-        return 0;
-    return v;
+    if (res.ec == std::errc::result_out_of_range) {
+        const bool neg = s.startsWith('-');
+        if (s.startsWith(neg ? "-0." : "0."))
+            return neg ? -0.0 : 0.0;
+        return neg ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+    return res.ec == std::errc() ? v : 0;
 }
 
 const QString kMinMessage = QStringLiteral("Min-Value has to be less than or equal to Max-Value !");
@@ -278,56 +313,47 @@ void TNumEditBase::focusOutEvent(QFocusEvent* event)
 
 TNumFloatEdit::TNumFloatEdit(QWidget* parent) : TNumEditBase(parent) { setText(QStringLiteral("0")); }
 
-QString TNumFloatEdit::plainOf(const QString& t, long double* value) const
+QString TNumFloatEdit::plainOf(const QString& t) const
 {
-    *value = 0;
     const auto kept = keptChars(t);
     if (!kept || !isDecimal(*kept))
-        return QString();
-    *value = longDoubleOf(*kept);
-    return *kept;
+        return QStringLiteral("0");
+    return canonical(*kept);
 }
 
 QString TNumFloatEdit::clampedPlain() const
 {
-    long double v = 0;
-    const QString plain = plainOf(text(), &v);
-    if (v < FMin)
-        return plainFromLongDouble(FMin);
-    if (v > FMax)
-        return plainFromLongDouble(FMax);
-    return plain.isEmpty() ? QStringLiteral("0") : plain;
+    const QString plain = plainOf(text());
+    if (compareDecimal(plain, FMin) < 0)
+        return FMin;
+    if (compareDecimal(plain, FMax) > 0)
+        return FMax;
+    return plain;
 }
 
-long double TNumFloatEdit::Value() const
-{
-    long double v = 0;
-    plainOf(text(), &v);
-    return std::clamp(v, FMin, FMax);
-}
+double TNumFloatEdit::Value() const { return doubleOf(clampedPlain()); }
 
-void TNumFloatEdit::writePlain(QString plain, long double value)
+void TNumFloatEdit::writePlain(const QString& plain)
 {
-    if (value > FMax) {
+    const QString* shown = &plain;
+    if (compareDecimal(plain, FMax) > 0) {
         showError(Fertext);
-        plain = plainFromLongDouble(FMax);
-    } else if (value < FMin) {
+        shown = &FMax;
+    } else if (compareDecimal(plain, FMin) < 0) {
         showError(Fertext);
-        plain = plainFromLongDouble(FMin);
+        shown = &FMin;
     }
-    setText(formatPlain(plain, FDigits, true));
+    setText(formatPlain(*shown, FDigits, true));
 }
 
-void TNumFloatEdit::setValue(long double value)
+void TNumFloatEdit::setValue(double value)
 {
-    if (!std::isfinite(value))
-        value = 0;
-    writePlain(plainFromLongDouble(value), value);
+    writePlain(std::isfinite(value) ? plainFromDouble(value) : QStringLiteral("0"));
 }
 
-Money TNumFloatEdit::MoneyValue() const
+Money TNumFloatEdit::moneyOf(const QString& plain) const
 {
-    QString rounded = formatPlain(clampedPlain(), 4, false);
+    QString rounded = formatPlain(plain, 4, false);
     if (fdec != u'.')
         rounded.replace(fdec, u'.');
     if (const auto m = Money::tryParse(rounded))
@@ -337,53 +363,72 @@ Money TNumFloatEdit::MoneyValue() const
                                     : Money::fromRaw(std::numeric_limits<std::int64_t>::max());
 }
 
-void TNumFloatEdit::setMoneyValue(Money value)
+Money TNumFloatEdit::MoneyValue() const { return moneyOf(clampedPlain()); }
+
+void TNumFloatEdit::setMoneyValue(Money value) { writePlain(canonical(value.toString())); }
+
+double TNumFloatEdit::Min() const { return doubleOf(FMin); }
+
+double TNumFloatEdit::Max() const { return doubleOf(FMax); }
+
+Money TNumFloatEdit::MoneyMin() const { return moneyOf(FMin); }
+
+Money TNumFloatEdit::MoneyMax() const { return moneyOf(FMax); }
+
+void TNumFloatEdit::setMin(double value)
 {
-    writePlain(value.toString(), static_cast<long double>(value.raw()) / Money::kScale);
+    if (std::isfinite(value))
+        setMinPlain(plainFromDouble(value));
 }
 
-void TNumFloatEdit::setMin(long double value)
+void TNumFloatEdit::setMax(double value)
 {
-    if (value == FMin)
+    if (std::isfinite(value))
+        setMaxPlain(plainFromDouble(value));
+}
+
+void TNumFloatEdit::setMoneyMin(Money value) { setMinPlain(canonical(value.toString())); }
+
+void TNumFloatEdit::setMoneyMax(Money value) { setMaxPlain(canonical(value.toString())); }
+
+void TNumFloatEdit::setMinPlain(QString plain)
+{
+    if (compareDecimal(plain, FMin) == 0)
         return;
-    if (value > FMax) {
+    if (compareDecimal(plain, FMax) > 0) {
         showError(kMinMessage);
-        value = FMax;
+        plain = FMax;
     }
-    FMin = value;
+    FMin = plain;
     rewriteValue();
 }
 
-void TNumFloatEdit::setMax(long double value)
+void TNumFloatEdit::setMaxPlain(QString plain)
 {
-    if (value == FMax)
+    if (compareDecimal(plain, FMax) == 0)
         return;
-    if (value < FMin) {
+    if (compareDecimal(plain, FMin) < 0) {
         showError(kMaxMessage);
-        value = FMin;
+        plain = FMin;
     }
-    FMax = value;
+    FMax = plain;
     rewriteValue();
 }
 
 int TNumFloatEdit::rangeOf(const QString& t) const
 {
-    long double v = 0;
-    plainOf(t, &v);
-    return v < FMin ? -1 : v > FMax ? 1 : 0;
+    const QString plain = plainOf(t);
+    return compareDecimal(plain, FMin) < 0 ? -1 : compareDecimal(plain, FMax) > 0 ? 1 : 0;
 }
 
-QString TNumFloatEdit::limitText(bool max) const
-{
-    return formatPlain(plainFromLongDouble(max ? FMax : FMin), FDigits, true);
-}
+QString TNumFloatEdit::limitText(bool max) const { return formatPlain(max ? FMax : FMin, FDigits, true); }
 
 QString TNumFloatEdit::valueText(bool grouped) const { return formatPlain(clampedPlain(), FDigits, grouped); }
 
 void TNumFloatEdit::rewriteValue()
 {
     // Written from the exact text, so that a value survives a change of places or range unrounded.
-    writePlain(clampedPlain(), Value());
+    writePlain(clampedPlain());
 }
 
 // ---- TNumIntEdit

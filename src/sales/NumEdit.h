@@ -62,41 +62,55 @@ private:
     bool acceptsChar(QChar k);
 };
 
-// Decimal amounts. Value is an extended float; MoneyValue reads and writes the same number exactly as
-// Money, for fields that hold amounts.
+// Decimal amounts and rates. The value, Min and Max are kept as exact decimal texts, so amounts enter
+// and leave through Money without passing through floating point, and ranges compare exactly whatever
+// Digits is. Value, Min and Max as double are for rates (percentages such as 1.5), never for amounts.
 class TNumFloatEdit : public TNumEditBase {
     Q_OBJECT
 public:
     explicit TNumFloatEdit(QWidget* parent = nullptr);
 
-    long double Value() const;
-    void setValue(long double value);
-    // The text read exactly (rounded half away from zero to four places), clamped to [Min, Max].
+    // The text read as a number, clamped to [Min, Max], nearest double.
+    double Value() const;
+    // Written as the shortest decimal that reads back as the same double (1.5, 0.3); not finite: 0.
+    void setValue(double value);
+    // The text read exactly (rounded half away from zero to four places), clamped to [Min, Max]; beyond
+    // money's own range, the nearest end of it.
     Money MoneyValue() const;
     void setMoneyValue(Money value);
 
-    long double Min() const { return FMin; }
-    void setMin(long double value);
-    long double Max() const { return FMax; }
-    void setMax(long double value);
+    // The limits; as double for rates, as Money for amounts. A limit that is not finite is ignored.
+    double Min() const;
+    void setMin(double value);
+    double Max() const;
+    void setMax(double value);
+    Money MoneyMin() const;
+    void setMoneyMin(Money value);
+    Money MoneyMax() const;
+    void setMoneyMax(Money value);
 
 protected:
     int typedDigits() const override { return FDigits; }
-    bool minIsNegative() const override { return FMin < 0; }
+    bool minIsNegative() const override { return FMin.startsWith(u'-'); }
     int rangeOf(const QString& text) const override;
     QString limitText(bool max) const override;
     QString valueText(bool grouped) const override;
     void rewriteValue() override;
 
 private:
-    // The text as a plain decimal ("" when it reads as 0) and its value.
-    QString plainOf(const QString& text, long double* value) const;
-    // The plain decimal of the value the text reads as, clamped into the range.
+    // The text as a canonical decimal ("0" when it does not read as a number).
+    QString plainOf(const QString& text) const;
+    // The canonical decimal of the text, clamped into the range.
     QString clampedPlain() const;
-    void writePlain(QString plain, long double value);
+    void writePlain(const QString& plain);
+    void setMinPlain(QString plain);
+    void setMaxPlain(QString plain);
+    // A canonical decimal rounded half away from zero to four places, clamped to money's range.
+    Money moneyOf(const QString& plain) const;
 
-    long double FMin = -999999999999.0L;
-    long double FMax = 999999999999.0L;
+    // Canonical decimal texts: "-" for negatives, no leading or trailing zeros, "." as the point.
+    QString FMin = QStringLiteral("-999999999999");
+    QString FMax = QStringLiteral("999999999999");
 };
 
 // Whole numbers (card numbers, counts, settings).

@@ -77,9 +77,9 @@ struct Gallery {
 
         auto* box = named(new QGroupBox(QStringLiteral("판매 입력")), "gbSales");
         auto* form = new QFormLayout(box);
-        pay->setValue(1234567);
+        pay->setMoneyValue(Money::fromWon(1234567));
         danga->setDigits(2);
-        danga->setValue(12345.5);
+        danga->setMoneyValue(Money::parse(u"12345.5"));
         qty->setMin(0);
         qty->setValue(3);
         hp->setText(QStringLiteral("01024681357"));

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
+#include <limits>
 
 namespace {
 
@@ -55,6 +56,17 @@ private Q_SLOTS:
     void maxBelowMinIsRefused();
     void digitsRewriteTheValue();
     void moneyIsExact();
+    void moneyTyping_data();
+    void moneyTyping();
+    void moneyWriting_data();
+    void moneyWriting();
+    void moneyClamping_data();
+    void moneyClamping();
+    void moneyLimits();
+    void rateTyping_data();
+    void rateTyping();
+    void rateWriting_data();
+    void rateWriting();
     void ownerSeesEveryKeyFirst();
     void arrowsMoveBetweenControls();
     void intTyping_data();
@@ -293,6 +305,285 @@ void TstNumEdit::moneyIsExact()
     QCOMPARE(form.edit->MoneyValue(), Money::fromWon(100));
     form.edit->setMoneyValue(Money::fromWon(-5));
     QCOMPARE(form.edit->MoneyValue(), Money::fromWon(-5));
+}
+
+void TstNumEdit::moneyTyping_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<QString>("money");
+
+    const QString lo = QStringLiteral("-999999999999");
+    const QString hi = QStringLiteral("999999999999");
+    const QString moneyLo = QStringLiteral("-922337203685477.5808");
+    const QString moneyHi = QStringLiteral("922337203685477.5807");
+    QTest::newRow("money's largest, 19 digits") << 4 << moneyLo << moneyHi << moneyHi << moneyHi << "" << moneyHi;
+    QTest::newRow("one past money's largest")
+        << 4 << moneyLo << moneyHi << "922337203685477.5808" << "922,337,203,685,477.5807" << "922,337,203,685,477.5807"
+        << moneyHi;
+    QTest::newRow("money's smallest") << 4 << moneyLo << moneyHi << moneyLo << moneyLo << "" << moneyLo;
+    QTest::newRow("one past money's smallest")
+        << 4 << moneyLo << moneyHi << "-922337203685477.5809" << "-922,337,203,685,477.5808"
+        << "-922,337,203,685,477.5808" << moneyLo;
+    QTest::newRow("typed exactly onto Max with four places")
+        << 4 << lo << "999999999999.9999" << "999999999999.9999" << "999999999999.9999" << "" << "999999999999.9999";
+    QTest::newRow("one ten-thousandth above Max")
+        << 4 << lo << "999999999999.9998" << "999999999999.9999" << "999,999,999,999.9998" << "999,999,999,999.9998"
+        << "999999999999.9998";
+    QTest::newRow("negative exactly on Min")
+        << 4 << "-123456789012.3456" << hi << "-123456789012.3456" << "-123456789012.3456" << "" << "-123456789012.3456";
+    QTest::newRow("negative one below Min")
+        << 4 << "-123456789012.3456" << hi << "-123456789012.3457" << "-123,456,789,012.3456" << "-123,456,789,012.3456"
+        << "-123456789012.3456";
+    // 30 significant digits: beyond what any floating type tells apart from Max itself.
+    QTest::newRow("eighteenth place above Max")
+        << 18 << lo << hi << "999999999999.000000000000000001" << "999,999,999,999.000000000000000000"
+        << "999,999,999,999.000000000000000000" << hi;
+    QTest::newRow("eighteenth place below Min")
+        << 18 << lo << hi << "-999999999999.000000000000000001" << "-999,999,999,999.000000000000000000"
+        << "-999,999,999,999.000000000000000000" << lo;
+    QTest::newRow("eighteen places just inside Max")
+        << 18 << lo << hi << "999999999998.999999999999999999" << "999999999998.999999999999999999" << "" << hi;
+    QTest::newRow("typed onto a Max of 0.1 + 0.2") << 2 << lo << "0.3" << ".3" << "0.3" << "" << "0.3";
+    QTest::newRow("twelve digits and four places") << 4 << lo << hi << "123456789012.3456" << "123456789012.3456" << ""
+                                                   << "123456789012.3456";
+    QTest::newRow("fifth place rounds up") << 6 << lo << hi << "0.00005" << "0.00005" << "" << "0.0001";
+    QTest::newRow("fifth place rounds away from zero") << 6 << lo << hi << "-0.00005" << "-0.00005" << "" << "-0.0001";
+    QTest::newRow("fifth place 4 rounds down") << 5 << lo << hi << "1.23454" << "1.23454" << "" << "1.2345";
+    QTest::newRow("eighteen places") << 18 << lo << hi << "0.123456789012345678" << "0.123456789012345678" << ""
+                                     << "0.1235";
+}
+
+void TstNumEdit::moneyTyping()
+{
+    QFETCH(int, digits);
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(QString, selected);
+    QFETCH(QString, money);
+
+    TestEnv env;
+    Form<TNumFloatEdit> form;
+    form.edit->setDigits(digits);
+    form.edit->setMoneyMax(Money::parse(max));
+    form.edit->setMoneyMin(Money::parse(min));
+    form.edit->setErrorMessage(QStringLiteral("범위 오류"));
+    QCOMPARE(form.edit->MoneyMin(), Money::parse(min));
+    QCOMPARE(form.edit->MoneyMax(), Money::parse(max));
+    form.enter();
+    typeKeys(form.edit, keys);
+    QCOMPARE(form.edit->text(), text);
+    QCOMPARE(form.edit->selectedText(), selected);
+    QCOMPARE(form.edit->MoneyValue(), Money::parse(money));
+    QCOMPARE(env.dialogs().texts(),
+             selected.isEmpty() ? QStringList() : QStringList{QStringLiteral("범위 오류")});
+}
+
+void TstNumEdit::moneyWriting_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("money");
+    QTest::addColumn<bool>("message");
+
+    const QString lo = QStringLiteral("-999999999999");
+    const QString hi = QStringLiteral("999999999999");
+    const QString moneyLo = QStringLiteral("-922337203685477.5808");
+    const QString moneyHi = QStringLiteral("922337203685477.5807");
+    QTest::newRow("largest with four places") << 4 << lo << "999999999999.9999" << "999999999999.9999"
+                                              << "999,999,999,999.9999" << "999999999999.9999" << false;
+    QTest::newRow("default Max clamps exactly") << 4 << lo << hi << "999999999999.9999" << "999,999,999,999.0000" << hi
+                                                << true;
+    QTest::newRow("default Min clamps exactly") << 4 << lo << hi << "-999999999999.0001" << "-999,999,999,999.0000"
+                                                << lo << true;
+    QTest::newRow("twelve digits, four places") << 4 << lo << hi << "123456789012.3456" << "123,456,789,012.3456"
+                                                << "123456789012.3456" << false;
+    QTest::newRow("twelve digits shown with two places") << 2 << lo << hi << "123456789012.3456"
+                                                         << "123,456,789,012.35" << "123456789012.35" << false;
+    QTest::newRow("money's largest") << 4 << moneyLo << moneyHi << moneyHi << "922,337,203,685,477.5807" << moneyHi
+                                     << false;
+    QTest::newRow("money's smallest") << 4 << moneyLo << moneyHi << moneyLo << "-922,337,203,685,477.5808" << moneyLo
+                                      << false;
+    QTest::newRow("just below a negative Min") << 4 << "-100.5" << hi << "-100.5001" << "-100.5000" << "-100.5" << true;
+    QTest::newRow("on a negative Min") << 4 << "-100.5" << hi << "-100.5" << "-100.5000" << "-100.5" << false;
+    QTest::newRow("just above a Max of 0.3") << 4 << lo << "0.3" << "0.3001" << "0.3000" << "0.3" << true;
+}
+
+void TstNumEdit::moneyWriting()
+{
+    QFETCH(int, digits);
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    QFETCH(QString, value);
+    QFETCH(QString, text);
+    QFETCH(QString, money);
+    QFETCH(bool, message);
+    TestEnv env;
+    TNumFloatEdit edit;
+    edit.setDigits(digits);
+    edit.setMoneyMax(Money::parse(max));
+    edit.setMoneyMin(Money::parse(min));
+    edit.setErrorMessage(QStringLiteral("범위 오류"));
+    env.dialogs().clear();
+    edit.setMoneyValue(Money::parse(value));
+    QCOMPARE(edit.text(), text);
+    QCOMPARE(edit.MoneyValue(), Money::parse(money));
+    QCOMPARE(env.dialogs().texts(), message ? QStringList{QStringLiteral("범위 오류")} : QStringList());
+}
+
+void TstNumEdit::moneyClamping_data()
+{
+    // Limits given as Money, or as double for a range wider than money's own.
+    QTest::addColumn<bool>("asMoney");
+    QTest::addColumn<QString>("min");
+    QTest::addColumn<QString>("max");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("money");
+    const QString moneyLo = QStringLiteral("-922337203685477.5808");
+    const QString moneyHi = QStringLiteral("922337203685477.5807");
+    QTest::newRow("above money's largest") << true << moneyLo << moneyHi << "922337203685477.5808" << moneyHi;
+    QTest::newRow("far above money's largest") << true << moneyLo << moneyHi << "99999999999999999999999" << moneyHi;
+    QTest::newRow("below money's smallest") << true << moneyLo << moneyHi << "-922,337,203,685,477.5809" << moneyLo;
+    QTest::newRow("above a Max of 0.3") << true << "0" << "0.3" << "0.30000000000000004" << "0.3";
+    QTest::newRow("above a Max with four places") << true << "0" << "123456789012.3456" << "123456789012.34561"
+                                                  << "123456789012.3456";
+    QTest::newRow("below a negative Min") << true << "-123456789012.3456" << "0" << "-123456789012.34561"
+                                          << "-123456789012.3456";
+    QTest::newRow("inside, more places than money") << true << "0" << "1" << "0.99995" << "1";
+    QTest::newRow("rate range wider than money, above") << false << "-1e20" << "1e20" << "99999999999999999999"
+                                                        << moneyHi;
+    QTest::newRow("rate range wider than money, below") << false << "-1e20" << "1e20" << "-99999999999999999999"
+                                                        << moneyLo;
+}
+
+void TstNumEdit::moneyClamping()
+{
+    QFETCH(bool, asMoney);
+    QFETCH(QString, min);
+    QFETCH(QString, max);
+    QFETCH(QString, text);
+    QFETCH(QString, money);
+    TestEnv env;
+    TNumFloatEdit edit;
+    edit.setDigits(5);
+    if (asMoney) {
+        edit.setMoneyMax(Money::parse(max));
+        edit.setMoneyMin(Money::parse(min));
+    } else {
+        edit.setMax(max.toDouble());
+        edit.setMin(min.toDouble());
+    }
+    edit.setText(text);
+    QCOMPARE(edit.MoneyValue(), Money::parse(money));
+    QVERIFY(env.dialogs().texts().isEmpty());
+}
+
+void TstNumEdit::moneyLimits()
+{
+    TestEnv env;
+    TNumFloatEdit edit;
+    QCOMPARE(edit.MoneyMin(), Money::fromWon(-999999999999));
+    QCOMPARE(edit.MoneyMax(), Money::fromWon(999999999999));
+    edit.setDigits(4);
+    edit.setMoneyValue(Money::parse(u"500.0005"));
+    // Narrowing the range moves the value into it without a message.
+    edit.setMoneyMax(Money::parse(u"500.0004"));
+    QCOMPARE(edit.text(), QStringLiteral("500.0004"));
+    QVERIFY(env.dialogs().texts().isEmpty());
+    // One ten-thousandth above Max is refused and Min becomes exactly Max.
+    edit.setMoneyMin(Money::parse(u"500.0005"));
+    QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("Min-Value has to be less than or equal to Max-Value !")});
+    QCOMPARE(edit.MoneyMin(), Money::parse(u"500.0004"));
+    edit.setMoneyMax(Money::parse(u"500.0003"));
+    QCOMPARE(env.dialogs().texts().size(), qsizetype(2));
+    QCOMPARE(env.dialogs().texts().back(), QStringLiteral("Max-Value has to be greater than or equal to Min-Value !"));
+    QCOMPARE(edit.MoneyMax(), Money::parse(u"500.0004"));
+    // Equal limits: nothing happens.
+    edit.setMoneyMin(Money::parse(u"500.0004"));
+    edit.setMoneyMax(Money::parse(u"500.0004"));
+    QCOMPARE(env.dialogs().texts().size(), qsizetype(2));
+    QCOMPARE(edit.MoneyValue(), Money::parse(u"500.0004"));
+}
+
+void TstNumEdit::rateTyping_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<double>("min");
+    QTest::addColumn<double>("max");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("point rate") << 2 << 0.0 << 100.0 << "1.5" << "1.5" << 1.5;
+    QTest::newRow("onto a Max of 0.3") << 2 << 0.0 << 0.3 << ".3" << "0.3" << 0.3;
+    QTest::newRow("onto a Max of 0.7") << 1 << 0.0 << 0.7 << ".7" << "0.7" << 0.7;
+    QTest::newRow("onto a Min of -0.3") << 1 << -0.3 << 0.0 << "-0.3" << "-0.3" << -0.3;
+    QTest::newRow("past the Max") << 2 << 0.0 << 100.0 << "100.01" << "100.00" << 100.0;
+}
+
+void TstNumEdit::rateTyping()
+{
+    QFETCH(int, digits);
+    QFETCH(double, min);
+    QFETCH(double, max);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    TestEnv env;
+    Form<TNumFloatEdit> form;
+    form.edit->setDigits(digits);
+    form.edit->setMax(max);
+    form.edit->setMin(min);
+    QCOMPARE(form.edit->Min(), min);
+    QCOMPARE(form.edit->Max(), max);
+    form.enter();
+    typeKeys(form.edit, keys);
+    QCOMPARE(form.edit->text(), text);
+    QCOMPARE(form.edit->Value(), value);
+}
+
+void TstNumEdit::rateWriting_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("readBack");
+    QTest::addColumn<bool>("message");
+    QTest::newRow("point rate 1.5") << 2 << 1.5 << "1.50" << 1.5 << false;
+    QTest::newRow("0.1 + 0.2") << 2 << 0.1 + 0.2 << "0.30" << 0.3 << false;
+    QTest::newRow("all places of 0.1 + 0.2") << 18 << 0.1 + 0.2 << "0.300000000000000040" << 0.1 + 0.2 << false;
+    QTest::newRow("on the Max") << 1 << 100.0 << "100.0" << 100.0 << false;
+    QTest::newRow("above the Max") << 2 << 100.5 << "100.00" << 100.0 << true;
+    QTest::newRow("below the Min") << 2 << -0.01 << "0.00" << 0.0 << true;
+    QTest::newRow("not a number") << 2 << std::numeric_limits<double>::quiet_NaN() << "0.00" << 0.0 << false;
+}
+
+void TstNumEdit::rateWriting()
+{
+    QFETCH(int, digits);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QFETCH(double, readBack);
+    QFETCH(bool, message);
+    TestEnv env;
+    TNumFloatEdit edit;
+    edit.setDigits(digits);
+    edit.setMin(0);
+    edit.setMax(100);
+    edit.setErrorMessage(QStringLiteral("범위 오류"));
+    env.dialogs().clear();
+    edit.setValue(value);
+    QCOMPARE(edit.text(), text);
+    QCOMPARE(edit.Value(), readBack);
+    QCOMPARE(env.dialogs().texts(), message ? QStringList{QStringLiteral("범위 오류")} : QStringList());
 }
 
 void TstNumEdit::ownerSeesEveryKeyFirst()
