@@ -107,6 +107,25 @@ QString ScriptedDialogs::chooseFolder(const QString& title, const QString& folde
     return fileAnswer(take());
 }
 
+namespace {
+class RecordedProgress : public ProgressBox {
+public:
+    explicit RecordedProgress(std::shared_ptr<std::vector<std::pair<qint64, qint64>>> steps) : steps_(std::move(steps)) {}
+    void setProgress(qint64 done, qint64 total) override { steps_->emplace_back(done, total); }
+
+private:
+    std::shared_ptr<std::vector<std::pair<qint64, qint64>>> steps_;
+};
+}
+
+std::unique_ptr<ProgressBox> ScriptedDialogs::progress(const QString& title, const QString& text)
+{
+    auto steps = std::make_shared<std::vector<std::pair<qint64, qint64>>>();
+    Shown s{Kind::Progress, title, text, MsgIcon::None, MsgButtons::Ok, {}, steps};
+    record(s);
+    return std::make_unique<RecordedProgress>(steps);
+}
+
 QStringList ScriptedDialogs::texts() const
 {
     QStringList out;

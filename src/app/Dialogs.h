@@ -15,6 +15,14 @@ enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, Abort };
 enum class MsgResult { Ok, Cancel, Yes, No, Abort, Retry, Ignore };
 
+// A progress bar on screen while long work runs on the user-interface thread (a data upgrade).
+// Gone when destroyed.
+class ProgressBox {
+public:
+    virtual ~ProgressBox() = default;
+    virtual void setProgress(qint64 done, qint64 total) = 0;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -32,6 +40,8 @@ public:
     virtual QString saveFileName(const QString& title, const QString& fileName, const QString& filter,
                                  int* filterIndex = nullptr) = 0;
     virtual QString chooseFolder(const QString& title, const QString& folder) = 0;
+    // Shows a progress bar with a title and a line of text until the returned box is destroyed.
+    virtual std::unique_ptr<ProgressBox> progress(const QString& title, const QString& text) = 0;
 
     // Conveniences over messageBox.
     void information(const QString& title, const QString& text);
@@ -52,7 +62,7 @@ inline Dialogs& dialogs() { return Dialogs::instance(); }
 
 class ScriptedDialogs : public Dialogs {
 public:
-    enum class Kind { Message, Input, OpenFile, SaveFile, Folder };
+    enum class Kind { Message, Input, OpenFile, SaveFile, Folder, Progress };
     struct Shown {
         Kind kind = Kind::Message;
         QString title;
@@ -60,6 +70,8 @@ public:
         MsgIcon icon = MsgIcon::None;
         MsgButtons buttons = MsgButtons::Ok;
         QString filter;     // file dialogs
+        // Progress bars: every (done, total) reported, in order.
+        std::shared_ptr<std::vector<std::pair<qint64, qint64>>> steps;
     };
     // An answer is taken from the front of the queue by the next box that is shown.
     // Cancel of an input box is std::nullopt.
@@ -73,6 +85,7 @@ public:
     QString saveFileName(const QString& title, const QString& fileName, const QString& filter,
                          int* filterIndex = nullptr) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
+    std::unique_ptr<ProgressBox> progress(const QString& title, const QString& text) override;
 
     // A save dialog answered with a path and the filter (1-based) the user picked.
     void answerSaveAs(const QString& path, int filterIndex)

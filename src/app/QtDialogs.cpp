@@ -5,7 +5,9 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -199,4 +201,42 @@ QString QtDialogs::saveFileName(const QString& title, const QString& fileName, c
 QString QtDialogs::chooseFolder(const QString& title, const QString& folder)
 {
     return QFileDialog::getExistingDirectory(dialogParent(), title, folder);
+}
+
+namespace {
+// A progress dialog without a cancel button: the work it shows cannot be stopped half-way.
+class QtProgress : public ProgressBox {
+public:
+    QtProgress(const QString& title, const QString& text)
+        : dialog_(new QProgressDialog(QtDialogs::displayText(text), QString(), 0, 0, QtDialogs::dialogParent()))
+    {
+        dialog_->setWindowTitle(title);
+        dialog_->setWindowModality(Qt::ApplicationModal);
+        dialog_->setMinimumDuration(0);
+        dialog_->setAutoClose(false);
+        dialog_->setAutoReset(false);
+        dialog_->show();
+        QApplication::processEvents();
+    }
+    ~QtProgress() override { delete dialog_; }
+
+    void setProgress(qint64 done, qint64 total) override
+    {
+        if (!dialog_)
+            return;
+        // QProgressDialog counts in int; large totals are scaled down to per mille.
+        const int max = total > 0 ? 1000 : 0;
+        dialog_->setMaximum(max);
+        dialog_->setValue(total > 0 ? int(std::clamp<qint64>(done * 1000 / total, 0, 1000)) : 0);
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+private:
+    QPointer<QProgressDialog> dialog_;
+};
+}
+
+std::unique_ptr<ProgressBox> QtDialogs::progress(const QString& title, const QString& text)
+{
+    return std::make_unique<QtProgress>(title, text);
 }

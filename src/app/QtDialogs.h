@@ -15,6 +15,7 @@ public:
     QString saveFileName(const QString& title, const QString& fileName, const QString& filter,
                          int* filterIndex = nullptr) override;
     QString chooseFolder(const QString& title, const QString& folder) override;
+    std::unique_ptr<ProgressBox> progress(const QString& title, const QString& text) override;
 
     // The window a dialog belongs to: the active modal dialog, else the active window, else none.
     static QWidget* dialogParent();

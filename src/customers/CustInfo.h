@@ -31,9 +31,12 @@ struct TCustInfo {
 };
 
 // The group's terms into `info`: first the defaults, then the group row when exactly one matches
-// (a retired group still counts). No group (NULL) keeps the defaults. Runs in a transaction of its
-// own; a database error is rolled back and shown in an error box titled `errorTitle`, the defaults
-// stay and false is returned.
+// (a retired group still counts). No group (NULL) keeps the defaults. One read-only unit of work;
+// a database error is thrown (fb::Error) with the defaults in `info`.
+void ReadCustTerms(fb::Attachment& db, std::optional<qint32> groupId, TCustInfo& info);
+
+// The same for the windows: a database error is shown in an error box titled `errorTitle`, the
+// defaults stay and false is returned.
 bool LoadCustTerms(fb::Attachment& db, std::optional<qint32> groupId, TCustInfo& info,
                    const QString& errorTitle = QStringLiteral("오류 메세지"));
 

@@ -9,7 +9,8 @@
 #include "app/SharedRecords.h"
 #include "app/Startup.h"
 #include "db/Schema.h"
-#include "db/fb/Generator.h"
+#include "db/Upgrade.h"
+#include "db/fb/Work.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,63 +146,33 @@ void TDm::ConnectDatabase()
 void TDm::UseQuery(const QString& sql, const std::function<void(fb::Query&)>& use)
 {
     try {
-        trQuery.start();
-        Query.close();
-        // The same text stays prepared; its parameters are set anew by every use.
-        if (Query.sql() != sql)
-            Query.setSql(sql);
-        else
-            Query.clearParams();
-        use(Query);
-        Query.close();
-        trQuery.commit();
-    } catch (...) {
-        try {
+        fb::inTransaction(trQuery, [&](fb::Transaction&) {
             Query.close();
-            if (trQuery.active())
-                trQuery.rollback();
-        } catch (const std::exception&) {
-        }
+            // The same text stays prepared; its parameters are set anew by every use.
+            if (Query.sql() != sql)
+                Query.setSql(sql);
+            else
+                Query.clearParams();
+            use(Query);
+            Query.close();
+        });
+    } catch (...) {
+        Query.close();
         throw;
     }
 }
 
 void TDm::DatabaseAfterConnect()
 {
-    qint64 version = -1;
-    try {
-        UseQuery(QStringLiteral("SELECT GEN_ID(GEN_DATA_VERSION, 0) as DATA_VERSION  FROM RDB$DATABASE "),
-                 [&](fb::Query& q) {
-                     if (q.fetchOne())
-                         version = q.field(QStringLiteral("DATA_VERSION")).toInt64();
-                 });
-    } catch (const std::exception&) {
-        version = -1;
-    }
-    if (version != 0)
-        return;
-
-    // The flag joins the others as the 0/1 domain; NOT NULL with its default fills the rows already there.
-    try {
-        trQuery.start();
-        fb::executeImmediate(trQuery, QStringLiteral(
-            "ALTER TABLE TB_CUSTOMER ADD DORMANCY D_BOOLEAN DEFAULT 0 NOT NULL, "
-            "ADD LOGIN VARCHAR(20) CHARACTER SET UTF8 COLLATE UTF8, ADD DORMTIME TIMESTAMP"));
-        fb::executeImmediate(trQuery, QStringLiteral("ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 1"));
-        trQuery.commit();
-    } catch (const std::exception&) {
-        try {
-            if (trQuery.active())
-                trQuery.rollback();
-        } catch (const std::exception&) {
-        }
-        dialogs().information(appTitle(), QStringLiteral("데이터 호완성 자동 업데이트 오류.\r데이터 베이스 버전 [0]."));
-        return;
-    }
-    try {
-        UseQuery(QStringLiteral("UPDATE TB_CUSTOMER SET DORMANCY = 0"), [](fb::Query& q) { q.execute(); });
-    } catch (const std::exception&) {
-    }
+    // A progress bar only for the steps that fill data; it goes when the fill ends.
+    std::shared_ptr<ProgressBox> box;
+    const UpgradeOutcome out = UpgradeDatabase(Database, DataUpgradeSteps(), [&box](const QString& text) {
+        box = dialogs().progress(appTitle(), text);
+        return [b = box](qint64 done, qint64 total) { b->setProgress(done, total); };
+    });
+    box.reset();
+    if (out.failedAt)
+        dialogs().information(appTitle(), UpgradeFailureText(*out.failedAt));
 }
 
 void TDm::DatabaseLostConnect()
@@ -215,37 +186,30 @@ void TDm::DatabaseLostConnect()
 
 QString TDm::CreateCode(CodeCounter& c, const QDate& day)
 {
-    fb::Transaction& tr = *c.tr;
     try {
-        tr.start();
-        // Prepared once and kept: codes are taken for every sale. Table and column names are our
-        // own constants, never outside input.
-        if (!c.lock) {
-            c.lock = std::make_unique<fb::Query>(
-                tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :D WITH LOCK").arg(c.count, c.table, c.date));
-            c.update = std::make_unique<fb::Query>(
-                tr, QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :D RETURNING %2").arg(c.table, c.count, c.date));
-            c.insert = std::make_unique<fb::Query>(
-                tr, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:D, 1)").arg(c.table, c.date, c.count));
-        }
-        int n = 1;
-        c.lock->param(QStringLiteral("D")).setDate(day);
-        if (c.lock->fetchOne()) {
-            c.update->param(QStringLiteral("D")).setDate(day);
-            c.update->execute();
-            n = c.update->field(0).toInt();
-        } else {
+        const int n = fb::inTransaction(*c.tr, [&](fb::Transaction& tr) {
+            // Prepared once and kept: codes are taken for every sale. Table and column names are our
+            // own constants, never outside input.
+            if (!c.lock) {
+                c.lock = std::make_unique<fb::Query>(
+                    tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :D WITH LOCK").arg(c.count, c.table, c.date));
+                c.update = std::make_unique<fb::Query>(
+                    tr, QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :D RETURNING %2").arg(c.table, c.count, c.date));
+                c.insert = std::make_unique<fb::Query>(
+                    tr, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:D, 1)").arg(c.table, c.date, c.count));
+            }
+            c.lock->param(QStringLiteral("D")).setDate(day);
+            if (c.lock->fetchOne()) {
+                c.update->param(QStringLiteral("D")).setDate(day);
+                c.update->execute();
+                return c.update->field(0).toInt();
+            }
             c.insert->param(QStringLiteral("D")).setDate(day);
             c.insert->execute();
-        }
-        tr.commit();
+            return 1;
+        });
         return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
     } catch (const std::exception&) {
-        try {
-            if (tr.active())
-                tr.rollback();
-        } catch (const std::exception&) {
-        }
         pause10ms();
         return {};
     }
@@ -261,68 +225,44 @@ QString TDm::CreateBuyCode(const QDate& YYYYMMDD)
     return CreateCode(buyCodes_, YYYYMMDD);
 }
 
+qint64 TDm::NextCardNo()
+{
+    return fb::inTransaction(TrCardNo, [](fb::Transaction& tr) {
+        fb::Query q(tr, QStringLiteral("SELECT GEN_ID(GEN_CARDNO_IDNO, 1) as SEQ  FROM RDB$DATABASE "));
+        return q.fetchOne() ? q.field(QStringLiteral("SEQ")).toInt64() : qint64(0);
+    });
+}
+
 qint64 TDm::NewCardNo()
 {
     try {
-        TrCardNo.start();
-        qint64 seq = 0;
-        {
-            fb::Query q(TrCardNo, QStringLiteral("SELECT GEN_ID(GEN_CARDNO_IDNO, 1) as SEQ  FROM RDB$DATABASE "));
-            if (q.fetchOne())
-                seq = q.field(QStringLiteral("SEQ")).toInt64();
-        }
-        TrCardNo.commit();
-        return seq;
+        return NextCardNo();
     } catch (const std::exception&) {
-        try {
-            if (TrCardNo.active())
-                TrCardNo.rollback();
-        } catch (const std::exception&) {
-        }
         dialogs().error(QStringLiteral("카드 번호 생성 오류"), QStringLiteral("카드 일련 번호를 만들 수 없습니다."));
         return 0;
     }
 }
 
-void TDm::GetUserInfo()
+void TDm::ReadCustPointAndMisupay(int Custid, Money& BonusPoint, Money& misupay)
 {
-    try {
-        UseQuery(QStringLiteral("SELECT NUM, SANGHO, SANO, CEONAME, UPTAE, JONGMOK, ZIPCODE, JUSO1, JUSO2, TEL, DDD, NOTICE "
-                                "FROM TB_USERINFO"),
-                 [](fb::Query& q) {
-                     if (!q.fetchOne())
-                         return;
-                     TUserInfo& u = UserInfo();
-                     u.FSaNo = q.field(QStringLiteral("SANO")).toString();
-                     u.FSangho = q.field(QStringLiteral("SANGHO")).toString();
-                     u.FceoName = q.field(QStringLiteral("CEONAME")).toString();
-                     u.FTel = q.field(QStringLiteral("TEL")).toString();
-                     u.FJuso1 = q.field(QStringLiteral("JUSO1")).toString();
-                     u.FJuso2 = q.field(QStringLiteral("JUSO2")).toString();
-                     u.FNotice = q.field(QStringLiteral("NOTICE")).toString();
-                 });
-    } catch (const std::exception&) {
-        // The record keeps what it had.
-    }
+    UseQuery(QStringLiteral("SELECT  MISUPAY,  BONUSPOINT FROM  TB_CUSTOMER WHERE  CUSTOMERIDNO = :p0"),
+             [&](fb::Query& q) {
+                 q.param(QStringLiteral("p0")).setInt(Custid);
+                 if (q.fetchOne()) {
+                     misupay = q.field(QStringLiteral("MISUPAY")).toMoney();
+                     BonusPoint = q.field(QStringLiteral("BONUSPOINT")).toMoney();
+                 }
+             });
 }
 
 bool TDm::GetCustPointAndMisupay(int Custid, Money& BonusPoint, Money& misupay)
 {
     try {
-        UseQuery(QStringLiteral("SELECT  MISUPAY,  BONUSPOINT FROM  TB_CUSTOMER WHERE  CUSTOMERIDNO = :p0"),
-                 [&](fb::Query& q) {
-                     q.param(QStringLiteral("p0")).setInt(Custid);
-                     if (q.fetchOne()) {
-                         misupay = q.field(QStringLiteral("MISUPAY")).toMoney();
-                         BonusPoint = q.field(QStringLiteral("BONUSPOINT")).toMoney();
-                     }
-                 });
+        ReadCustPointAndMisupay(Custid, BonusPoint, misupay);
         return true;
-    } catch (const fb::Error& e) {
-        dialogs().error(QStringLiteral("오류 메세지"), e.message());
-        return false;
     } catch (const std::exception& e) {
-        dialogs().error(QStringLiteral("오류 메세지"), QString::fromUtf8(e.what()));
+        const auto* fe = dynamic_cast<const fb::Error*>(&e);
+        dialogs().error(QStringLiteral("오류 메세지"), fe ? fe->message() : QString::fromUtf8(e.what()));
         return false;
     }
 }

@@ -1,7 +1,6 @@
 #pragma once
 #include "app/Money.h"
 #include "db/DbInfo.h"
-#include "db/ScheduleData.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Query.h"
 #include "db/fb/Transaction.h"
@@ -13,8 +12,9 @@
 
 // The data module: created before any window, it fixes the process-wide formats and configuration
 // paths, decides between single-PC and shared mode, resets the operator record, owns the one
-// database connection and offers the services that several windows share (codes, card serial
-// numbers, the own business record, a customer's balance and points, the shared query, the schedule).
+// database connection, upgrades the data version and offers what several windows share: codes,
+// card serial numbers, a customer's balance and points, and the shared query. Table families have
+// stores of their own in their work areas.
 class TDm : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +29,9 @@ public:
     // Builds the connection parameters for the mode and opens the connection; on failure shows the
     // connection messages and asks the program to end.
     void ConnectDatabase();
-    // Data-version check and the upgrade 0 -> 1; runs after every successful connect.
+    // Data-version check and the upgrade steps from that version on (with a progress bar where a
+    // step fills data); runs after every successful connect. A failed step says which version failed
+    // and leaves the rest for the next start.
     void DatabaseAfterConnect();
     // The connection is gone: says so and ends the program.
     void DatabaseLostConnect();
@@ -38,12 +40,14 @@ public:
     // another PC holds the day's counter or the database fails; then nothing may be saved.
     QString CreateSalesCode(const QDate& YYYYMMDD);
     QString CreateBuyCode(const QDate& YYYYMMDD);
-    // Next membership card serial number; 0 after showing the error.
+    // Next membership card serial number; throws fb::Error.
+    qint64 NextCardNo();
+    // The same for the windows: 0 after showing the error box.
     qint64 NewCardNo();
-    // Reads the own business row into the shared record (kept as it is when there is none).
-    void GetUserInfo();
     // The customer's unpaid balance and points as stored now; both unchanged when the customer does
-    // not exist. False (after showing the database's message) on a database error.
+    // not exist. Throws fb::Error.
+    void ReadCustPointAndMisupay(int Custid, Money& BonusPoint, Money& misupay);
+    // The same for the windows: false after showing the database's message.
     bool GetCustPointAndMisupay(int Custid, Money& BonusPoint, Money& misupay);
 
     // One use of the shared general-purpose query: starts trQuery, gives the query with the SQL set to
@@ -58,13 +62,11 @@ public:
 
     // Components, named as the windows know them.
     fb::Attachment Database;
-    fb::Transaction Transaction{Database};
     fb::Transaction trQuery{Database, fb::TransactionOptions::readCommitted()};
     fb::Query Query{trQuery};
     fb::Transaction TrSalesCode{Database, fb::TransactionOptions::readCommitted(fb::TransactionOptions::kNoWait)};
     fb::Transaction trBuyCode{Database, fb::TransactionOptions::readCommitted(fb::TransactionOptions::kNoWait)};
     fb::Transaction TrCardNo{Database, fb::TransactionOptions::readCommitted()};
-    TScheduleData DbSchedule{Database};
 
     static TDm* instance();
 

@@ -5,6 +5,7 @@
 #include "app/ConfigFiles.h"
 #include "app/DeployConfig.h"
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "app/Startup.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramFiles.h"
@@ -164,7 +165,7 @@ void TFrmServerInfo::btnSaveClick()
     try {
         storedPw = EncryptConfigValue(edtPassword->text(), ConfigKey());
     } catch (const std::exception& e) {
-        dialogs().error(title(), QString::fromUtf8(e.what()));
+        ShowError(e, title());
         return;
     }
 

@@ -5,6 +5,7 @@
 #include "db/fb/Query.h"
 #include "db/fb/Script.h"
 #include "db/fb/Transaction.h"
+#include "db/fb/Work.h"
 
 #include <QDir>
 #include <QFile>
@@ -78,14 +79,13 @@ void CreateShopDatabase(const QString& path, const QString& user, const QString&
 std::optional<qint64> ReadDataVersion(fb::Attachment& database)
 {
     try {
-        fb::Transaction tr(database, fb::TransactionOptions::readCommitted());
-        tr.start();
-        fb::Query q(tr, QStringLiteral("SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE"));
-        std::optional<qint64> v;
-        if (q.fetchOne())
-            v = q.field(0).toInt64();
-        tr.commit();
-        return v;
+        return fb::inTransaction(database, fb::WorkOptions::readOnly(), [](fb::Transaction& tr) {
+            fb::Query q(tr, QStringLiteral("SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE"));
+            std::optional<qint64> v;
+            if (q.fetchOne())
+                v = q.field(0).toInt64();
+            return v;
+        });
     } catch (const fb::Error&) {
         return std::nullopt;
     }

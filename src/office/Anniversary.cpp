@@ -2,13 +2,14 @@
 
 #include "db/fb/Attachment.h"
 #include "db/fb/Query.h"
-#include "db/fb/Transaction.h"
+#include "db/fb/Work.h"
 #include "office/SolarLunar.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTime>
 #include <array>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -77,27 +78,24 @@ QDateTime midnight(const QDate& date) { return QDateTime(date, QTime(0, 0)); }
 
 std::vector<CustomerDates> readCustomers(fb::Attachment& database)
 {
-    std::vector<CustomerDates> rows;
-    fb::TransactionOptions options = fb::TransactionOptions::concurrency();
-    options.readOnly = true;
-    fb::Transaction tr(database, options);
-    tr.start();
-    fb::Query q(tr, QStringLiteral("SELECT CUSTOMERIDNO, BIRTHDAY, MARRYDAY, BSL, MSL, YBIRTHDAY, YMARRYDAY, NAI "
-                                   "FROM TB_CUSTOMER ORDER BY CUSTOMERIDNO"));
-    q.execute();
-    while (q.fetch()) {
-        CustomerDates c;
-        c.id = q.field(0).toInt();
-        if (!q.field(1).isNull())
-            c.birthday = q.field(1).toDateTime().date();
-        if (!q.field(2).isNull())
-            c.marryday = q.field(2).toDateTime().date();
-        c.bsl = ReckoningOf(q.field(3).toString());
-        c.msl = ReckoningOf(q.field(4).toString());
-        rows.push_back(c);
-    }
-    tr.commit();
-    return rows;
+    return fb::inTransaction(database, fb::WorkOptions::readOnly(), [](fb::Transaction& tr) {
+        std::vector<CustomerDates> rows;
+        fb::Query q(tr, QStringLiteral("SELECT CUSTOMERIDNO, BIRTHDAY, MARRYDAY, BSL, MSL, YBIRTHDAY, YMARRYDAY, NAI "
+                                       "FROM TB_CUSTOMER ORDER BY CUSTOMERIDNO"));
+        q.execute();
+        while (q.fetch()) {
+            CustomerDates c;
+            c.id = q.field(0).toInt();
+            if (!q.field(1).isNull())
+                c.birthday = q.field(1).toDateTime().date();
+            if (!q.field(2).isNull())
+                c.marryday = q.field(2).toDateTime().date();
+            c.bsl = ReckoningOf(q.field(3).toString());
+            c.msl = ReckoningOf(q.field(4).toString());
+            rows.push_back(c);
+        }
+        return rows;
+    });
 }
 
 } // namespace
@@ -116,81 +114,69 @@ RecalcResult RecalculateDays(fb::Attachment& database, const QDate& today, const
     constexpr int kCommitRows = 1000;
     constexpr qint64 kCommitMs = 200;
     fb::Transaction tr(database, fb::TransactionOptions::readCommitted());
-    QElapsedTimer sinceStart;
-    int pending = 0;
     // One prepared statement per set of columns written, kept across the transactions.
     std::array<std::unique_ptr<fb::Query>, 8> updates;
     const int year = today.year();
+    size_t next = 0;
+    std::exception_ptr failure;
 
-    try {
-        int rowNo = 0;
-        for (const CustomerDates& c : customers) {
-            ++rowNo;
-            if (progress)
-                progress(rowNo, result.rows);
-
-            int columns = 0;
-            QDate yBirthday, yMarryday;
-            QString error;
-            auto thisYears = [&](const QDate& stored, Reckoning reckoning, int column, QDate& out) {
-                out = ThisYearsDate(stored, reckoning, year, &error);
-                if (out.isValid()) {
-                    columns |= column;
-                    return;
-                }
-                ++result.refused;
-                if (!error.isEmpty() && refused)
-                    refused(error);
-            };
-            if (c.birthday.isValid()) {
-                columns |= kNai;
-                thisYears(c.birthday, c.bsl, kYBirthday, yBirthday);
-            }
-            if (c.marryday.isValid())
-                thisYears(c.marryday, c.msl, kYMarryday, yMarryday);
-            if (columns == 0)
-                continue;
-
-            std::unique_ptr<fb::Query>& q = updates[size_t(columns)];
-            if (!q)
-                q = std::make_unique<fb::Query>(tr, updateSql(columns));
-            if (!tr.active()) {
-                tr.start();
-                sinceStart.start();
-            }
-            if (columns & kYBirthday)
-                q->param(QStringLiteral("YBIRTHDAY")).setDateTime(midnight(yBirthday));
-            if (columns & kNai)
-                q->param(QStringLiteral("NAI")).setInt(AgeOn(c.birthday, today));
-            if (columns & kYMarryday)
-                q->param(QStringLiteral("YMARRYDAY")).setDateTime(midnight(yMarryday));
-            q->param(QStringLiteral("CUSTOMERIDNO")).setInt(c.id);
-            q->execute();
-            ++pending;
-            if (pending >= kCommitRows || sinceStart.elapsed() >= kCommitMs) {
-                tr.commit();
-                result.updated += pending;
-                pending = 0;
-            }
-        }
-        if (tr.active()) {
-            tr.commit();
-            result.updated += pending;
-        }
-    } catch (...) {
-        // The failed statement has undone its own change; the rows before it are kept.
-        if (tr.active()) {
+    while (next < customers.size() && !failure) {
+        fb::inTransaction(tr, [&](fb::Transaction&) {
+            QElapsedTimer sinceStart;
+            sinceStart.start();
+            int pending = 0;
             try {
-                tr.commit();
-            } catch (...) {
-                try {
-                    tr.rollback();
-                } catch (...) {
-                    // The first error is the one to report.
+                while (next < customers.size()) {
+                    const CustomerDates& c = customers[next++];
+                    if (progress)
+                        progress(int(next), result.rows);
+
+                    int columns = 0;
+                    QDate yBirthday, yMarryday;
+                    QString error;
+                    auto thisYears = [&](const QDate& stored, Reckoning reckoning, int column, QDate& out) {
+                        out = ThisYearsDate(stored, reckoning, year, &error);
+                        if (out.isValid()) {
+                            columns |= column;
+                            return;
+                        }
+                        ++result.refused;
+                        if (!error.isEmpty() && refused)
+                            refused(error);
+                    };
+                    if (c.birthday.isValid()) {
+                        columns |= kNai;
+                        thisYears(c.birthday, c.bsl, kYBirthday, yBirthday);
+                    }
+                    if (c.marryday.isValid())
+                        thisYears(c.marryday, c.msl, kYMarryday, yMarryday);
+                    if (columns == 0)
+                        continue;
+
+                    std::unique_ptr<fb::Query>& q = updates[size_t(columns)];
+                    if (!q)
+                        q = std::make_unique<fb::Query>(tr, updateSql(columns));
+                    if (columns & kYBirthday)
+                        q->param(QStringLiteral("YBIRTHDAY")).setDateTime(midnight(yBirthday));
+                    if (columns & kNai)
+                        q->param(QStringLiteral("NAI")).setInt(AgeOn(c.birthday, today));
+                    if (columns & kYMarryday)
+                        q->param(QStringLiteral("YMARRYDAY")).setDateTime(midnight(yMarryday));
+                    q->param(QStringLiteral("CUSTOMERIDNO")).setInt(c.id);
+                    q->execute();
+                    ++pending;
+                    if (pending >= kCommitRows || sinceStart.elapsed() >= kCommitMs)
+                        break;
                 }
+            } catch (...) {
+                // The failed statement has undone its own change; the rows before it are committed and
+                // the error is reported after that.
+                failure = std::current_exception();
             }
-        }
-        throw;
+            result.updated += pending;
+        });
     }
+    if (failure)
+        std::rethrow_exception(failure);
     return result;
 }

@@ -2,9 +2,9 @@
 
 #include "app/Clock.h"
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "app/Startup.h"
 #include "db/Dm.h"
-#include "db/fb/Error.h"
 #include "office/Anniversary.h"
 #include "office/SolarLunar.h"
 
@@ -62,10 +62,8 @@ void TFrmReCalculateDays::btnStartClick()
     };
     try {
         RecalculateDays(database_, Clock::instance().today(), progress, &TSolarLunar::ShowError);
-    } catch (const fb::Error& e) {
-        dialogs().error(QString::fromUtf16(kAppTitle), e.message());
     } catch (const std::exception& e) {
-        dialogs().error(QString::fromUtf16(kAppTitle), QString::fromUtf8(e.what()));
+        ShowError(e, QString::fromUtf16(kAppTitle));
     }
     btnStart->setEnabled(true);
 }

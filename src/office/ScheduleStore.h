@@ -7,16 +7,16 @@ class Attachment;
 }
 
 // The schedule notes (TB_SCHEDULE), one note per day in normal use, the day kept as "yyyymmdd" text.
-// Every change is committed at once.
+// Every change is committed at once and announced (TChanges::Kind::Schedule).
 struct ScheduleRow {
     int SDIDNO = 0;
     QString SDDATE;
     QString SDMEMO;
 };
 
-class TScheduleData {
+class TScheduleStore {
 public:
-    explicit TScheduleData(fb::Attachment& database) : db_(database) {}
+    explicit TScheduleStore(fb::Attachment& database) : db_(database) {}
 
     // The notes from SDATE to EDATE inclusive ("yyyymmdd" texts, compared as text), by day.
     QVector<ScheduleRow> ByDate(const QString& SDATE, const QString& EDATE);

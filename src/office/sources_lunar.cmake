@@ -1,5 +1,6 @@
-# Solar/lunar calendar, anniversaries and the yearly recalculation.
+# Solar/lunar calendar, anniversaries and the yearly recalculation; the schedule notes.
 list(APPEND VAREN_CORE_SOURCES
+  office/ScheduleStore.cpp
   office/SolarLunar.cpp
   office/Anniversary.cpp
 )

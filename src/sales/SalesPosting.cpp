@@ -1,15 +1,12 @@
 #include "sales/SalesPosting.h"
 
-#include "app/Dialogs.h"
+#include "app/Changes.h"
 #include "app/Helpers.h"
 #include "db/Dm.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Error.h"
 #include "db/fb/Query.h"
-#include "db/fb/Transaction.h"
-
-#include <QRandomGenerator>
-#include <QThread>
+#include "db/fb/Work.h"
 
 namespace {
 
@@ -129,59 +126,46 @@ TSalesPosting::TSalesPosting(TDm& dm)
 
 TSalesPosting::~TSalesPosting() = default;
 
-void TSalesPosting::showError(const QString& title, bool warning, const QString& text) const
-{
-    if (warning)
-        dialogs().warning(title, text);
-    else
-        dialogs().error(title, text);
-}
-
-TPostingResult TSalesPosting::run(const QString& errorTitle, bool warning, const std::function<bool(fb::Transaction&)>& body)
+TPostingResult TSalesPosting::run(const QString& errorTitle, MsgIcon icon, const std::function<bool(fb::Transaction&)>& body)
 {
     TPostingResult r;
-    for (int attempt = 1;; ++attempt) {
-        r.attempts = attempt;
-        fb::Transaction tr(db_, fb::TransactionOptions::concurrency(lockTimeout_));
-        try {
-            tr.start();
-            const bool found = body(tr);
-            if (!found) {
-                tr.rollback();
-                r.status = TPostingResult::Status::Gone;
-                return r;
-            }
-            tr.commit();
-            r.status = TPostingResult::Status::Saved;
-            return r;
-        } catch (const std::exception& e) {
-            try {
-                if (tr.active())
-                    tr.rollback();
-            } catch (const std::exception&) {
-            }
-            const auto* fe = dynamic_cast<const fb::Error*>(&e);
-            // Another PC wrote the same customer or row first: the whole transaction again, on
-            // fresh data, after a short pause that keeps two PCs from meeting again at once.
-            if (fe && fe->isLockConflict() && !db_.isLost() && attempt < maxAttempts_) {
-                QThread::msleep(5 * attempt + QRandomGenerator::global()->bounded(20));
-                continue;
-            }
-            r.status = TPostingResult::Status::Failed;
-            r.message = fe ? fe->message() : QString::fromUtf8(e.what());
-            showError(errorTitle, warning, r.message);
-            return r;
-        }
+    try {
+        // Another PC wrote the same customer or row first: the whole transaction again, on fresh data.
+        const bool found = fb::inTransaction(db_, fb::WorkOptions::concurrency(lockTimeout_, maxAttempts_),
+                                             [&](fb::Transaction& tr) {
+                                                 ++r.attempts;
+                                                 return body(tr);
+                                             });
+        r.status = found ? TPostingResult::Status::Saved : TPostingResult::Status::Gone;
+    } catch (const std::exception& e) {
+        const auto* fe = dynamic_cast<const fb::Error*>(&e);
+        r.status = TPostingResult::Status::Failed;
+        r.title = errorTitle;
+        r.message = fe ? fe->message() : QString::fromUtf8(e.what());
+        r.icon = icon;
     }
+    return r;
+}
+
+namespace {
+void announceSaved(const TPostingResult& r, qint32 custNo)
+{
+    if (!r.ok())
+        return;
+    if (custNo >= 1)
+        TChanges::Announce(TChanges::Kind::Customer, custNo);
+    TChanges::Announce(TChanges::Kind::CustomerSales, custNo >= 1 ? custNo : 0);
+}
 }
 
 TPostingResult TSalesPosting::InsertEntry(TCustInfo& cust, TPostingEntry& entry)
 {
     const QString code = codes_ ? codes_(entry.Date) : QString();
     if (code.isEmpty()) {
-        dialogs().error(kNoCodeTitle, kNoCodeText);
         TPostingResult r;
         r.status = TPostingResult::Status::NoCode;
+        r.title = kNoCodeTitle;
+        r.message = kNoCodeText;
         return r;
     }
     entry.Pay.SALESCODE = code;
@@ -190,7 +174,7 @@ TPostingResult TSalesPosting::InsertEntry(TCustInfo& cust, TPostingEntry& entry)
     const bool registered = custNo >= 1;
     const QDateTime when = EntryDateTime(entry.Date);
 
-    TPostingResult r = run(insertErrorTitle(entry.Kind), false, [&](fb::Transaction& tr) {
+    TPostingResult r = run(insertErrorTitle(entry.Kind), MsgIcon::Error, [&](fb::Transaction& tr) {
         fb::Query ins(tr, QStringLiteral(
                               "INSERT INTO TB_SALES (SALESIDNO, SALECODE, SCUSTIDNO, SGJONG, SDATETIME, SYOIL, SSALEPAY, "
                               "SCASHPAY, SCARDPAY, SETCPAY, SUSEPOINT, SMIPAY, SBONUSPOINT, SBIGO, SDAMDANG, SITEMS) "
@@ -228,6 +212,7 @@ TPostingResult TSalesPosting::InsertEntry(TCustInfo& cust, TPostingEntry& entry)
     r.salesCode = code;
     if (r.ok() && registered && entry.NewCardIn)
         ++cust.PetIssueCnt;
+    announceSaved(r, custNo);
     return r;
 }
 
@@ -237,7 +222,7 @@ TPostingResult TSalesPosting::UpdateEntry(TCustInfo& cust, const QString& code, 
     const QDateTime when = EntryDateTime(entry.Date);
     qint32 custNo = 0;
 
-    TPostingResult r = run(updateErrorTitle(entry.Kind), false, [&](fb::Transaction& tr) {
+    TPostingResult r = run(updateErrorTitle(entry.Kind), MsgIcon::Error, [&](fb::Transaction& tr) {
         // The stored row, locked: the differences are taken against what is stored now.
         fb::Query old(tr, QStringLiteral("SELECT SCUSTIDNO, SSALEPAY, SMIPAY, SBONUSPOINT, SUSEPOINT, SITEMS "
                                          "FROM TB_SALES WHERE SALECODE = :CODE WITH LOCK"));
@@ -307,16 +292,21 @@ TPostingResult TSalesPosting::UpdateEntry(TCustInfo& cust, const QString& code, 
         return true;
     });
     r.salesCode = code;
-    if (r.status == TPostingResult::Status::Gone)
-        showError(updateErrorTitle(entry.Kind), false, kGoneText);
+    if (r.status == TPostingResult::Status::Gone) {
+        r.title = updateErrorTitle(entry.Kind);
+        r.message = kGoneText;
+        r.icon = MsgIcon::Error;
+    }
     if (r.ok() && custNo >= 1 && entry.NewCardIn)
         ++cust.PetIssueCnt;
+    announceSaved(r, custNo);
     return r;
 }
 
 TPostingResult TSalesPosting::DeleteEntry(const QString& code)
 {
-    TPostingResult r = run(QStringLiteral("오류 메세지"), true, [&](fb::Transaction& tr) {
+    qint32 custNo = 0;
+    TPostingResult r = run(QStringLiteral("오류 메세지"), MsgIcon::Warning, [&](fb::Transaction& tr) {
         // The amounts to take back are the ones deleted, not what a window showed earlier.
         fb::Query del(tr, QStringLiteral("DELETE FROM TB_SALES WHERE SALECODE = :CODE "
                                          "RETURNING SCUSTIDNO, SSALEPAY, SMIPAY, SBONUSPOINT, SUSEPOINT, SITEMS"));
@@ -324,7 +314,7 @@ TPostingResult TSalesPosting::DeleteEntry(const QString& code)
         del.execute();
         if (del.rowsAffected() == 0 || !del.hasRow() || del.field(0).isNull())
             return false;
-        const qint32 custNo = del.field(0).toInt();
+        custNo = del.field(0).toInt();
         const Money sale = del.field(1).toMoney();
         const Money misu = del.field(2).toMoney();
         const Money points = del.field(3).toMoney() - del.field(4).toMoney();
@@ -340,5 +330,6 @@ TPostingResult TSalesPosting::DeleteEntry(const QString& code)
         return true;
     });
     r.salesCode = code;
+    announceSaved(r, custNo);
     return r;
 }

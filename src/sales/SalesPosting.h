@@ -1,5 +1,6 @@
 #pragma once
 #include "app/Money.h"
+#include "app/Refusal.h"
 #include "customers/CustInfo.h"
 #include "sales/SalesRules.h"
 
@@ -45,9 +46,15 @@ struct TPostingResult {
     };
     Status status = Status::Failed;
     QString salesCode;
-    QString message;    // the database's message when failed
+    // What an entry window shows when the entry was not saved: title, text (the database's message
+    // when failed) and icon. Empty when saved.
+    QString title;
+    QString message;
+    MsgIcon icon = MsgIcon::Error;
     int attempts = 0;   // transactions tried
     bool ok() const { return status == Status::Saved; }
+    // The box to show, for ShowError.
+    TRefusal refusal() const { return TRefusal(title, message, icon); }
 };
 
 // Stores sales, quick and walk-in sales, payments and prepaid deposits, corrects and deletes them.
@@ -55,8 +62,9 @@ struct TPostingResult {
 // customer's running figures commit together or not at all. The customer's changes are taken from
 // the whole-won values written to (or read back from) the history row inside that transaction, so
 // that TOTAMOUNT, MISUPAY and BONUSPOINT always equal the sums over the customer's history. A write
-// conflict with another PC retries the whole transaction (same sales code) a few times. Errors are
-// shown through the Dialogs service with the titles the entry windows use, and returned.
+// conflict with another PC retries the whole transaction (same sales code) a few times. Nothing is
+// shown: a failure comes back in the result with the title and text the entry windows show. A saved
+// entry is announced (TChanges: the customer and the customer's sales).
 class TSalesPosting {
 public:
     // Gives a new sales code for a day, or "" when none can be made.
@@ -85,8 +93,7 @@ public:
     void setLockTimeout(int seconds) { lockTimeout_ = seconds; }
 
 private:
-    TPostingResult run(const QString& errorTitle, bool warning, const std::function<bool(fb::Transaction&)>& body);
-    void showError(const QString& title, bool warning, const QString& text) const;
+    TPostingResult run(const QString& errorTitle, MsgIcon icon, const std::function<bool(fb::Transaction&)>& body);
 
     fb::Attachment& db_;
     CodeSource codes_;

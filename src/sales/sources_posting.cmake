@@ -4,4 +4,5 @@ list(APPEND VAREN_CORE_SOURCES
   sales/SalesRules.cpp
   sales/SalesPosting.cpp
   customers/CustInfo.cpp
+  customers/CustomerStore.cpp
 )

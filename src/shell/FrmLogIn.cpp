@@ -3,12 +3,12 @@
 #include "app/Application.h"
 #include "app/ConfigCipher.h"
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "app/FormSize.h"
 #include "app/SharedRecords.h"
 #include "app/Startup.h"
 #include "controls/FocusNavigation.h"
 #include "db/Dm.h"
-#include "db/fb/Error.h"
 #include "shell/Operators.h"
 
 #include <QComboBox>
@@ -91,12 +91,8 @@ void TFrmLogIn::FormCreate()
     try {
         TOperators ops(database_, ConfigKey());
         edtUser->addItems(ops.NamesCreatingMaster(TOperators::InitialMasterPassword()));
-    } catch (const TOperatorRefusal& e) {
-        dialogs().error(e.title(), e.text());
-    } catch (const fb::Error& e) {
-        dialogs().error(QString::fromUtf16(kAppTitle), e.message());
     } catch (const std::exception& e) {
-        dialogs().error(QString::fromUtf16(kAppTitle), QString::fromUtf8(e.what()));
+        ShowError(e, QString::fromUtf16(kAppTitle));
     }
     if (edtUser->count() > 0) {
         edtUser->setCurrentIndex(0);
@@ -127,10 +123,8 @@ void TFrmLogIn::btnOkClick()
         info.FLevel = row.FGrade;
         logined_ = true;
         accept();
-    } catch (const fb::Error& e) {
-        dialogs().error(QString::fromUtf16(kAppTitle), e.message());
     } catch (const std::exception& e) {
-        dialogs().error(QString::fromUtf16(kAppTitle), QString::fromUtf8(e.what()));
+        ShowError(e, QString::fromUtf16(kAppTitle));
     }
 }
 

@@ -2,8 +2,10 @@
 
 #include "app/AppPaths.h"
 #include "app/Application.h"
+#include "app/Changes.h"
 #include "app/ConfigFiles.h"
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "app/SharedRecords.h"
 #include "app/Startup.h"
 #include "app/VersionInfo.h"
@@ -13,12 +15,13 @@
 #include "controls/NotifyPopup.h"
 #include "controls/SidePanel.h"
 #include "db/Dm.h"
-#include "db/fb/Error.h"
+#include "devices/CallLogStore.h"
 #include "platform/NetworkState.h"
 #include "platform/ProcessList.h"
 #include "platform/SingleInstance.h"
 #include "shell/MdiTabBar.h"
 #include "shell/MyMenu.h"
+#include "shell/UserInfoStore.h"
 #include "shell/WorkWindows.h"
 
 #include <QAction>
@@ -86,6 +89,10 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     hub_ = new TMyMenu(this, MDIWallpaper, MDITab, this);
     RegisterWorkWindows(*hub_);
     connect(hub_, &TMyMenu::notify, this, &TFrmMain::Notify);
+    connect(&TChanges::instance(), &TChanges::changed, this, [this](TChanges::Kind kind, qint64) {
+        if (kind == TChanges::Kind::CallLog && !pnCidList->isHidden())
+            guarded([this] { RefreshCidList(); });
+    });
 }
 
 TFrmMain::~TFrmMain()
@@ -347,13 +354,7 @@ QAction* TFrmMain::menuItem(const QString& name) const
 
 void TFrmMain::guarded(const std::function<void()>& command)
 {
-    try {
-        command();
-    } catch (const std::exception& e) {
-        dialogs().error(QStringLiteral("오류"), QString::fromUtf8(e.what()));
-    } catch (...) {
-        dialogs().error(QStringLiteral("오류"), QStringLiteral("알 수 없는 오류가 발생했습니다."));
-    }
+    Guarded(QStringLiteral("오류"), command);
 }
 
 void TFrmMain::FormCreate()
@@ -381,7 +382,7 @@ void TFrmMain::FormCreate()
         // A failure on the way still leaves the menus usable for the operator's grade.
         guarded([&] {
             showLogin();
-            dm->GetUserInfo();
+            GetUserInfo(dm->Database);
             const VarenConf::ReaderSettings reader = VarenConf::readReader();
             const VarenConf::CidSettings cid = VarenConf::readCid();
             dspReadnCid->setText(QStringLiteral("장비:") + reader.model + QLatin1Char(':') + reader.comPort + QLatin1Char(' ')
@@ -526,8 +527,7 @@ void TFrmMain::RefreshCidList()
     TDm* dm = TDm::instance();
     if (!dm || !dm->Connected())
         return;
-    dm->UseQuery(QStringLiteral("SELECT CALLIDNO, CALLTIME, TEL FROM TB_CALLLIST ORDER BY CALLTIME DESC ROWS 1 TO 100"),
-                 [this](fb::Query& q) { dtCidList->loadFromQuery(q, GridModel::ExtraFields::Skip); });
+    TCallLogStore(dm->Database).LoadRecent(*dtCidList);
 }
 
 bool TFrmMain::InsertCall(const QDateTime& when, const QString& tel)
@@ -535,20 +535,8 @@ bool TFrmMain::InsertCall(const QDateTime& when, const QString& tel)
     TDm* dm = TDm::instance();
     if (!dm || !dm->Connected())
         return false;
-    try {
-        dm->UseQuery(QStringLiteral("INSERT INTO TB_CALLLIST (CALLIDNO, CALLTIME, TEL) "
-                                    "VALUES (GEN_ID(GEN_TB_CALLLIST_IDNO, 1), :CALLTIME, :TEL)"),
-                     [&](fb::Query& q) {
-                         q.param(QStringLiteral("CALLTIME")).setDateTime(when);
-                         q.param(QStringLiteral("TEL")).setString(tel);
-                         q.execute();
-                     });
-        RefreshCidList();
-    } catch (const fb::Error& e) {
-        dialogs().error(QStringLiteral("오류"), e.message());
-        return false;
-    }
-    return true;
+    // The list follows through the store's announcement.
+    return Guarded(QStringLiteral("오류"), [&] { TCallLogStore(dm->Database).Insert(when, tel); });
 }
 
 void TFrmMain::CidListDoubleClick()

@@ -1,11 +1,11 @@
 #include "shell/FrmUserInfo.h"
 
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "app/Helpers.h"
 #include "app/Startup.h"
 #include "controls/FocusNavigation.h"
 #include "db/Dm.h"
-#include "db/fb/Error.h"
 
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -18,15 +18,6 @@
 
 #include <exception>
 
-namespace {
-
-void showDatabaseError(const std::exception& e)
-{
-    const auto* fbError = dynamic_cast<const fb::Error*>(&e);
-    dialogs().error(QString::fromUtf16(kAppTitle), fbError ? fbError->message() : QString::fromUtf8(e.what()));
-}
-
-} // namespace
 
 TFrmUserInfo::TFrmUserInfo(fb::Attachment& database, QWidget* parent) : QDialog(parent), store_(database)
 {
@@ -111,7 +102,7 @@ TFrmUserInfo::TFrmUserInfo(fb::Attachment& database, QWidget* parent) : QDialog(
         showRow(store_.Load());
         loaded_ = true;
     } catch (const std::exception& e) {
-        showDatabaseError(e);
+        ShowError(e, QString::fromUtf16(kAppTitle));
     }
     btnOk->setEnabled(loaded_);
 }
@@ -134,7 +125,8 @@ void TFrmUserInfo::Execute(QWidget* parent)
             dlg.move(parent->window()->geometry().center() - dlg.rect().center());
         dlg.exec();
     }
-    dm->GetUserInfo();
+    // Receipts print the business record as it is now.
+    GetUserInfo(dm->Database);
 }
 
 void TFrmUserInfo::showRow(const TUserInfoRow& row)
@@ -179,7 +171,7 @@ void TFrmUserInfo::btnOkClick()
         store_.Save(Row());
     } catch (const std::exception& e) {
         // The edits stay as typed so that the operator can correct them and apply again.
-        showDatabaseError(e);
+        ShowError(e, QString::fromUtf16(kAppTitle));
         return;
     }
     accept();

@@ -2,10 +2,10 @@
 
 #include "app/ConfigCipher.h"
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "app/SharedRecords.h"
 #include "controls/FocusNavigation.h"
 #include "db/Dm.h"
-#include "db/fb/Error.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -158,26 +158,20 @@ void TFrmUserList::change(const std::function<void(TOperators&)>& work)
     try {
         TOperators ops(database_, ConfigKey());
         work(ops);
-    } catch (const TOperatorRefusal& e) {
-        dialogs().error(e.title(), e.text());
-    } catch (const fb::Error& e) {
-        showError(e.message());
     } catch (const std::exception& e) {
-        showError(QString::fromUtf8(e.what()));
+        ShowError(e, kErrorTitle);
     }
     btnRefreshClick();
 }
-
-void TFrmUserList::showError(const QString& text) { dialogs().error(kErrorTitle, text); }
 
 void TFrmUserList::btnRefreshClick()
 {
     const qint32 keep = currentRow() ? currentRow()->FUserIdNo : 0;
     try {
         rows_ = TOperators(database_, ConfigKey()).List();
-    } catch (const fb::Error& e) {
+    } catch (const std::exception& e) {
         rows_.clear();
-        showError(e.message());
+        ShowError(e, kErrorTitle);
     }
     grdUserList->setRowCount(int(rows_.size()));
     int current = rows_.isEmpty() ? -1 : 0;

@@ -66,7 +66,6 @@ private:
     const TOperatorRow* currentRow() const;
     // Runs one change of the operators with its errors shown, then lists them again.
     void change(const std::function<void(TOperators&)>& work);
-    void showError(const QString& text);
     fb::Attachment& database_;
     QVector<TOperatorRow> rows_;
 };

@@ -5,10 +5,12 @@
 #include "app/ConfigFiles.h"
 #include "app/DeployConfig.h"
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "app/Helpers.h"
 #include "app/SharedRecords.h"
 #include "db/Dm.h"
-#include "db/fb/Query.h"
+#include "customers/CustomerStore.h"
+#include "goods/CompanyStore.h"
 #include "office/FrmReCalculateDays.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramFiles.h"
@@ -27,6 +29,14 @@
 namespace {
 
 TMyMenu* g_current = nullptr;
+
+fb::Attachment& connectedDatabase()
+{
+    TDm* dm = TDm::instance();
+    if (!dm || !dm->Connected())
+        throw std::runtime_error("no database connection");
+    return dm->Database;
+}
 
 TMyMenu::UrlOpener& urlOpener()
 {
@@ -90,17 +100,8 @@ TMyMenu::TMyMenu(QWidget* ownerForm, QMdiArea* mdiArea, TMdiTabBar* mdiTab, QObj
     : QObject(parent), FOwnerForm(ownerForm), FMdiTab(mdiTab), mdiArea_(mdiArea)
 {
     g_current = this;
-    nameCheck_ = [](const QString& sql, const QString& param, const QString& value) {
-        TDm* dm = TDm::instance();
-        if (!dm)
-            throw std::runtime_error("no database connection");
-        bool found = false;
-        dm->UseQuery(sql, [&](fb::Query& q) {
-            q.param(param).setString(value);
-            found = q.fetchOne();
-        });
-        return found;
-    };
+    customerNameCheck_ = [](const QString& name) { return TCustomerStore(connectedDatabase()).NameExists(name); };
+    companyNameCheck_ = [](const QString& name) { return TCompanyStore(connectedDatabase()).NameExists(name); };
     registerWindow(QStringLiteral("ReCalculateDays"), Kind::Modal, -1, [](TMyMenu& hub, const OpenArgs&) {
         TFrmReCalculateDays::Execute(hub.FOwnerForm);
         return Created{};
@@ -242,7 +243,7 @@ bool TMyMenu::open(const QString& name, const OpenArgs& args)
         }
         }
     } catch (const std::exception& e) {
-        dialogs().error(QStringLiteral("오류"), QString::fromUtf8(e.what()));
+        ShowError(e, QStringLiteral("오류"));
     }
     return true;
 }
@@ -319,17 +320,17 @@ void TMyMenu::ApplyGrade()
     }
 }
 
-std::optional<QString> TMyMenu::askNewName(const QString& prompt, const QString& sql, const QString& param,
-                                           const QString& duplicateText, const QString& errorTitle)
+std::optional<QString> TMyMenu::askNewName(const QString& prompt, const NameCheck& taken, const QString& duplicateText,
+                                           const QString& errorTitle)
 {
     const std::optional<QString> name = dialogs().inputBox(QStringLiteral("신규 등록"), prompt, QString());
     if (!name)
         return std::nullopt;
     bool exists = false;
     try {
-        exists = nameCheck_ && nameCheck_(sql, param, *name);
+        exists = taken && taken(*name);
     } catch (const std::exception& e) {
-        dialogs().error(errorTitle, QString::fromUtf8(e.what()));
+        ShowError(e, errorTitle);
         PostNotify(1);
         return std::nullopt;
     }
@@ -355,7 +356,7 @@ void TMyMenu::FindCustomer(const QString& Tel)
         if (result == QDialog::Accepted && chosen.isValid())
             ViewCustomer(chosen.toLongLong());
     } catch (const std::exception& e) {
-        dialogs().error(QStringLiteral("오류"), QString::fromUtf8(e.what()));
+        ShowError(e, QStringLiteral("오류"));
     }
 }
 
@@ -379,8 +380,7 @@ void TMyMenu::ViewCustomer(qint64 ACustcode, const QString& CardNo, bool isPet)
     if (!isRegistered(kNewCustomer))
         return notReady();
     const std::optional<QString> name = askNewName(
-        QStringLiteral("성명을 입력하세요"), QStringLiteral("SELECT CUSTOMERIDNO FROM  TB_CUSTOMER WHERE CUSTNAME=:CUSTNAME"),
-        QStringLiteral("CUSTNAME"), QStringLiteral("이미 등록된 이름이 있습니다.\r\n\r\n등록할까요?"),
+        QStringLiteral("성명을 입력하세요"), customerNameCheck_, QStringLiteral("이미 등록된 이름이 있습니다.\r\n\r\n등록할까요?"),
         QStringLiteral("성명 확인 오류 알림"));
     if (!name)
         return;
@@ -411,7 +411,7 @@ void TMyMenu::FindCompany()
         if (result == QDialog::Accepted && chosen.isValid())
             ViewCompany(chosen.toLongLong());
     } catch (const std::exception& e) {
-        dialogs().error(QStringLiteral("오류"), QString::fromUtf8(e.what()));
+        ShowError(e, QStringLiteral("오류"));
     }
 }
 
@@ -426,8 +426,7 @@ void TMyMenu::ViewCompany(qint64 Acompanycode)
     if (!isRegistered(kNewCompany))
         return notReady();
     const std::optional<QString> name = askNewName(
-        QStringLiteral("상호를 입력하세요"), QStringLiteral("SELECT COMPANYIDNO FROM    TB_COMPANY WHERE SANGHO=:SANGHO"),
-        QStringLiteral("SANGHO"), QStringLiteral("이미 등록된 상호가 있습니다.\r\n\r\n등록할까요?"),
+        QStringLiteral("상호를 입력하세요"), companyNameCheck_, QStringLiteral("이미 등록된 상호가 있습니다.\r\n\r\n등록할까요?"),
         QStringLiteral("상호 확인 오류 알림"));
     if (!name)
         return;

@@ -120,11 +120,11 @@ public:
     using UrlOpener = std::function<bool(const QUrl&)>;
     static void setUrlOpener(UrlOpener opener);
 
-    // The duplicate-name check of new customers and suppliers: true when `sql` with the parameter
-    // `param` = `value` returns a row. Throws on a database error. Runs on the data module's shared
-    // query unless replaced (tests).
-    using NameCheck = std::function<bool(const QString& sql, const QString& param, const QString& value)>;
-    void setNameCheck(NameCheck check) { nameCheck_ = std::move(check); }
+    // The duplicate-name checks of new customers and new suppliers: true when the name is taken.
+    // Throw on a database error. The customer and supplier stores unless replaced (tests).
+    using NameCheck = std::function<bool(const QString& name)>;
+    void setCustomerNameCheck(NameCheck check) { customerNameCheck_ = std::move(check); }
+    void setCompanyNameCheck(NameCheck check) { companyNameCheck_ = std::move(check); }
 
     // The program's own web addresses.
     static QUrl blogUrl();
@@ -153,10 +153,11 @@ private:
     // The grade-bound controls of a window the hub prepared.
     void applyGrade(const QString& name, QWidget* window);
     // The new-record name question with its duplicate check; the name, or nothing to stop.
-    std::optional<QString> askNewName(const QString& prompt, const QString& sql, const QString& param,
-                                      const QString& duplicateText, const QString& errorTitle);
+    std::optional<QString> askNewName(const QString& prompt, const NameCheck& taken, const QString& duplicateText,
+                                      const QString& errorTitle);
 
     QMdiArea* mdiArea_;
     QHash<QString, Entry> registry_;
-    NameCheck nameCheck_;
+    NameCheck customerNameCheck_;
+    NameCheck companyNameCheck_;
 };

@@ -5,47 +5,24 @@
 #include "db/fb/Error.h"
 #include "db/fb/Generator.h"
 #include "db/fb/Query.h"
-#include "db/fb/Transaction.h"
+#include "db/fb/Work.h"
 
-#include <type_traits>
 #include <utility>
 
 namespace {
 
-// Engine codes of a unique index refusing a value.
-constexpr std::intptr_t kIscNoDup = 335544349;
-constexpr std::intptr_t kIscUniqueKeyViolation = 335544665;
-
 const QString kNotice = QStringLiteral("알림");
 
-bool isDuplicate(const fb::Error& e)
-{
-    return e.hasCode(kIscNoDup) || e.hasCode(kIscUniqueKeyViolation);
-}
-
-// Runs `work` in one transaction: commit on success, roll back and rethrow otherwise. A duplicate
-// name refused by the unique index becomes the same refusal as the check before saving.
+// One unit of work; a duplicate name refused by the unique index becomes the same refusal as the
+// check before saving.
 template <class F>
 auto inTransaction(fb::Attachment& db, F&& work)
 {
-    fb::Transaction tr(db);
-    tr.start();
     try {
-        if constexpr (std::is_void_v<decltype(work(tr))>) {
-            work(tr);
-            tr.commit();
-        } else {
-            auto result = work(tr);
-            tr.commit();
-            return result;
-        }
+        return fb::inTransaction(db, fb::WorkOptions::concurrency(), std::forward<F>(work));
     } catch (const fb::Error& e) {
-        tr.rollback();
-        if (isDuplicate(e))
-            throw TOperatorRefusal(kNotice, TOperators::DuplicateNameText());
-        throw;
-    } catch (...) {
-        tr.rollback();
+        if (e.kind() == fb::ErrorKind::DuplicateKey)
+            throw TRefusal(kNotice, TOperators::DuplicateNameText());
         throw;
     }
 }
@@ -55,7 +32,7 @@ TOperatorRow storedRow(fb::Transaction& tr, qint32 userIdNo)
     fb::Query q(tr, QStringLiteral("SELECT USERIDNO, USERNAME, USERGRADE FROM TB_USERLIST WHERE USERIDNO = :USERIDNO"));
     q.param(QStringLiteral("USERIDNO")).setInt(userIdNo);
     if (!q.fetchOne())
-        throw TOperatorRefusal(kNotice, QStringLiteral("다른 곳에서 삭제된 관리자입니다."));
+        throw TRefusal(kNotice, QStringLiteral("다른 곳에서 삭제된 관리자입니다."));
     TOperatorRow row;
     row.FUserIdNo = q.field(0).toInt();
     row.FUserName = q.field(1).toString();
@@ -66,15 +43,10 @@ TOperatorRow storedRow(fb::Transaction& tr, qint32 userIdNo)
 void checkGrade(qint32 grade)
 {
     if (grade != 1 && grade != 2)
-        throw TOperatorRefusal(kNotice, QStringLiteral("사용권한은 1 또는 2 입니다."));
+        throw TRefusal(kNotice, QStringLiteral("사용권한은 1 또는 2 입니다."));
 }
 
 } // namespace
-
-TOperatorRefusal::TOperatorRefusal(QString title, QString text)
-    : std::runtime_error(text.toStdString()), title_(std::move(title)), text_(std::move(text))
-{
-}
 
 TOperators::TOperators(fb::Attachment& database, QString key) : db_(database), key_(std::move(key)) {}
 
@@ -98,7 +70,7 @@ QStringList TOperators::NamesCreatingMaster(const QString& initialPassword)
         if (names.isEmpty()) {
             // No password is built in: without the deployment's value there is no master to log in as.
             if (initialPassword.isEmpty())
-                throw TOperatorRefusal(kNotice, QStringLiteral("초기 마스터 비밀번호가 배포 설정에 없습니다.\r\n설치를 확인하세요."));
+                throw TRefusal(kNotice, QStringLiteral("초기 마스터 비밀번호가 배포 설정에 없습니다.\r\n설치를 확인하세요."));
             fb::Query ins(tr, QStringLiteral("INSERT INTO TB_USERLIST (USERIDNO, USERPWD, USERNAME, USERGRADE) "
                                              "VALUES (GEN_ID(GEN_TB_USERLIST_IDNO,1) ,:USERPWD,:USERNAME,1)"));
             ins.param(QStringLiteral("USERPWD")).setString(EncryptConfigValue(initialPassword, key_));
@@ -173,20 +145,20 @@ bool TOperators::GradeEditable(const TOperatorActor& actor, const QString& rowNa
 void TOperators::checkName(fb::Transaction& tr, const QString& name, qint32 exceptIdNo)
 {
     if (name.trimmed().isEmpty())
-        throw TOperatorRefusal(kNotice, QStringLiteral("성명을 입력하세요."));
+        throw TRefusal(kNotice, QStringLiteral("성명을 입력하세요."));
     fb::Query q(tr, QStringLiteral("SELECT USERIDNO FROM TB_USERLIST WHERE USERNAME = :USERNAME AND USERIDNO <> :USERIDNO"));
     q.param(QStringLiteral("USERNAME")).setString(name);
     q.param(QStringLiteral("USERIDNO")).setInt(exceptIdNo);
     if (q.fetchOne())
-        throw TOperatorRefusal(kNotice, DuplicateNameText());
+        throw TRefusal(kNotice, DuplicateNameText());
 }
 
 qint32 TOperators::Add(const TOperatorActor& actor, const QString& name, const QString& password, qint32 grade)
 {
     if (!CanAdd(actor))
-        throw TOperatorRefusal(kNotice, NoPermissionText());
+        throw TRefusal(kNotice, NoPermissionText());
     if (password.isEmpty())
-        throw TOperatorRefusal(kNotice, QStringLiteral("암호를 입력하세요."));
+        throw TRefusal(kNotice, QStringLiteral("암호를 입력하세요."));
     checkGrade(grade);
     const QString stored = EncryptConfigValue(password, key_);
     return inTransaction(db_, [&](fb::Transaction& tr) {
@@ -210,10 +182,10 @@ void TOperators::Edit(const TOperatorActor& actor, qint32 userIdNo, const QStrin
     inTransaction(db_, [&](fb::Transaction& tr) {
         const TOperatorRow row = storedRow(tr, userIdNo);
         if (!CanEdit(actor, row.FUserName))
-            throw TOperatorRefusal(kNotice, NoPermissionText());
+            throw TRefusal(kNotice, NoPermissionText());
         if ((name != row.FUserName && !NameEditable(row.FUserName))
             || (grade != row.FGrade && !GradeEditable(actor, row.FUserName)))
-            throw TOperatorRefusal(kNotice, NoPermissionText());
+            throw TRefusal(kNotice, NoPermissionText());
         checkGrade(grade);
         checkName(tr, name, userIdNo);
         fb::Query q(tr, stored.isEmpty()
@@ -235,9 +207,9 @@ void TOperators::Delete(const TOperatorActor& actor, qint32 userIdNo)
     inTransaction(db_, [&](fb::Transaction& tr) {
         const TOperatorRow row = storedRow(tr, userIdNo);
         if (actor.FLevel != 1)
-            throw TOperatorRefusal(kNotice, NoPermissionText());
+            throw TRefusal(kNotice, NoPermissionText());
         if (row.FUserName == MasterName())
-            throw TOperatorRefusal(kNotice, QStringLiteral("\"마스터\" 계정은 삭제할 수 없습니다."));
+            throw TRefusal(kNotice, QStringLiteral("\"마스터\" 계정은 삭제할 수 없습니다."));
         fb::Query q(tr, QStringLiteral("DELETE FROM TB_USERLIST WHERE USERIDNO = :USERIDNO"));
         q.param(QStringLiteral("USERIDNO")).setInt(userIdNo);
         q.execute();

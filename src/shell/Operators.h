@@ -1,29 +1,16 @@
 #pragma once
+#include "app/Refusal.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Transaction.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVector>
-#include <stdexcept>
 
 // The operators of TB_USERLIST: the built-in master, the password check and the changes made in the
 // operator list. Passwords are stored as configuration-cipher texts and compared after decrypting.
 // Every call runs in its own transaction with bound values; database errors are rolled back and
-// thrown on as fb::Error, refused changes as TOperatorRefusal.
-
-// A change the acting operator may not make, or a value that cannot be saved; title and text are
-// the message to show.
-class TOperatorRefusal : public std::runtime_error {
-public:
-    TOperatorRefusal(QString title, QString text);
-    const QString& title() const { return title_; }
-    const QString& text() const { return text_; }
-
-private:
-    QString title_;
-    QString text_;
-};
+// thrown on as fb::Error, refused changes (no right, a value that cannot be saved) as TRefusal.
 
 struct TOperatorRow {
     qint32 FUserIdNo = 0;

@@ -1,8 +1,10 @@
 #include "shell/UserInfoStore.h"
 
 #include "app/AppPaths.h"
+#include "app/Changes.h"
+#include "app/SharedRecords.h"
 #include "db/fb/Query.h"
-#include "db/fb/Transaction.h"
+#include "db/fb/Work.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +14,7 @@
 #include <QSaveFile>
 
 #include <array>
-#include <type_traits>
+#include <optional>
 
 namespace {
 
@@ -46,46 +48,34 @@ QString joined(const QString& pattern)
     return parts.join(QStringLiteral(", "));
 }
 
-template <class F>
-auto inTransaction(fb::Attachment& database, F&& work)
+std::optional<TUserInfoRow> findRow(fb::Transaction& tr)
 {
-    fb::Transaction TrUserInfo(database);
-    TrUserInfo.start();
-    try {
-        if constexpr (std::is_void_v<decltype(work(TrUserInfo))>) {
-            work(TrUserInfo);
-            TrUserInfo.commit();
-        } else {
-            auto result = work(TrUserInfo);
-            TrUserInfo.commit();
-            return result;
-        }
-    } catch (...) {
-        try {
-            TrUserInfo.rollback();
-        } catch (...) {
-            // The first error is the one to report.
-        }
-        throw;
-    }
+    fb::Query q(tr, QStringLiteral("SELECT FIRST 1 NUM, %1 FROM TB_USERINFO ORDER BY NUM").arg(joined(QStringLiteral("%c"))));
+    if (!q.fetchOne())
+        return std::nullopt;
+    TUserInfoRow row;
+    row.NUM = q.field(QStringLiteral("NUM")).toInt();
+    const auto fields = fieldsOf(row);
+    for (size_t i = 0; i < fields.size(); ++i)
+        *fields[i] = q.field(kColumns[i]).toString();
+    return row;
 }
 
 } // namespace
 
 TUserInfoStore::TUserInfoStore(fb::Attachment& database) : database_(database) {}
 
+std::optional<TUserInfoRow> TUserInfoStore::Find()
+{
+    return fb::inTransaction(database_, fb::WorkOptions::readOnly(), findRow);
+}
+
 TUserInfoRow TUserInfoStore::Load()
 {
-    return inTransaction(database_, [](fb::Transaction& tr) {
+    return fb::inTransaction(database_, fb::WorkOptions::concurrency(), [](fb::Transaction& tr) {
+        if (std::optional<TUserInfoRow> found = findRow(tr))
+            return *found;
         TUserInfoRow row;
-        fb::Query q(tr, QStringLiteral("SELECT FIRST 1 NUM, %1 FROM TB_USERINFO ORDER BY NUM").arg(joined(QStringLiteral("%c"))));
-        if (q.fetchOne()) {
-            row.NUM = q.field(QStringLiteral("NUM")).toInt();
-            const auto fields = fieldsOf(row);
-            for (size_t i = 0; i < fields.size(); ++i)
-                *fields[i] = q.field(kColumns[i]).toString();
-            return row;
-        }
         fb::Query ins(tr, QStringLiteral("INSERT INTO TB_USERINFO (NUM, %1) VALUES (:NUM, %2)")
                               .arg(joined(QStringLiteral("%c")), joined(QStringLiteral(":%c"))));
         bindRow(ins, row);
@@ -96,7 +86,7 @@ TUserInfoRow TUserInfoStore::Load()
 
 void TUserInfoStore::Save(const TUserInfoRow& row)
 {
-    inTransaction(database_, [&row](fb::Transaction& tr) {
+    fb::inTransaction(database_, fb::WorkOptions::concurrency(), [&row](fb::Transaction& tr) {
         fb::Query upd(tr, QStringLiteral("UPDATE TB_USERINFO SET %1 WHERE NUM = :NUM").arg(joined(QStringLiteral("%c = :%c"))));
         bindRow(upd, row);
         upd.execute();
@@ -107,6 +97,27 @@ void TUserInfoStore::Save(const TUserInfoRow& row)
         bindRow(ins, row);
         ins.execute();
     });
+    TChanges::Announce(TChanges::Kind::BusinessInfo);
+}
+
+void GetUserInfo(fb::Attachment& database)
+{
+    std::optional<TUserInfoRow> row;
+    try {
+        row = TUserInfoStore(database).Find();
+    } catch (const std::exception&) {
+        return;   // the record keeps what it had
+    }
+    if (!row)
+        return;
+    TUserInfo& u = UserInfo();
+    u.FSaNo = row->SANO;
+    u.FSangho = row->SANGHO;
+    u.FceoName = row->CEONAME;
+    u.FTel = row->TEL;
+    u.FJuso1 = row->JUSO1;
+    u.FJuso2 = row->JUSO2;
+    u.FNotice = row->NOTICE;
 }
 
 QString ReceiptLogoFile()

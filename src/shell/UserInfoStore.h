@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <optional>
 
 class QImage;
 
@@ -25,12 +26,14 @@ struct TUserInfoRow {
     bool operator==(const TUserInfoRow&) const = default;
 };
 
-// Reads and writes the one TB_USERINFO row; each call is one transaction (TrUserInfo) that is rolled
-// back, and the error thrown on, when anything fails.
+// Reads and writes the one TB_USERINFO row; each call is one transaction that is rolled back, and
+// the error thrown on, when anything fails. A save is announced (TChanges::Kind::BusinessInfo).
 class TUserInfoStore {
 public:
     explicit TUserInfoStore(fb::Attachment& database);
 
+    // The row with the lowest NUM, if there is one.
+    std::optional<TUserInfoRow> Find();
     // The row with the lowest NUM. When the table is empty, the row NUM = 1 with empty fields is
     // inserted and committed first, so that the window always edits a stored row.
     TUserInfoRow Load();
@@ -40,6 +43,10 @@ public:
 private:
     fb::Attachment& database_;
 };
+
+// Reads the own business row into the shared record TUserInfo, which keeps its values when there is
+// no row or the read fails (the receipt then prints what it had).
+void GetUserInfo(fb::Attachment& database);
 
 // The receipt logo: a 24-bit bitmap of exactly this size, read by the receipt printer.
 inline constexpr int kReceiptLogoWidth = 800;

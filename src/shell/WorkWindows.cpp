@@ -1,6 +1,5 @@
 #include "shell/WorkWindows.h"
 
-#include "db/Dm.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmBlog.h"
 #include "shell/FrmLogIn.h"
@@ -17,10 +16,8 @@ void RegisterWorkWindows(TMyMenu& hub)
         return Created{};
     });
     hub.registerWindow(QStringLiteral("UserInfo"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
+        // Execute reads the business record back for the receipts when the window closes.
         TFrmUserInfo::Execute(h.FOwnerForm);
-        // Receipts print the business record as just saved.
-        if (TDm* dm = TDm::instance(); dm && dm->Connected())
-            dm->GetUserInfo();
         return Created{};
     });
     hub.registerWindow(QStringLiteral("Login"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {

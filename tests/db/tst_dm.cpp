@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/AppPaths.h"
+#include "app/Changes.h"
 #include "app/ConfigCipher.h"
 #include "app/Dialogs.h"
 #include "app/SharedRecords.h"
@@ -9,6 +10,8 @@
 #include "db/fb/Query.h"
 #include "db/fb/Script.h"
 #include "db/fb/Transaction.h"
+#include "office/ScheduleStore.h"
+#include "shell/UserInfoStore.h"
 #include "support/FbServer.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
@@ -237,12 +240,12 @@ void TstDm::cardNumbersAndUserInfo()
 
     UserInfo() = TUserInfo();
     UserInfo().FSangho = QStringLiteral("이전값");
-    dm.GetUserInfo();
+    GetUserInfo(dm.Database);
     QCOMPARE(UserInfo().FSangho, QStringLiteral("이전값")); // no row: kept
     dm.UseQuery("INSERT INTO TB_USERINFO (NUM, SANGHO, SANO, CEONAME, TEL, JUSO1, JUSO2, NOTICE) VALUES "
                 "(1, '바렌상회', '123-45-67890', '홍길동', '02-765-4321', '서울시 종로구', '1층', '감사합니다')",
                 [](fb::Query& q) { q.execute(); });
-    dm.GetUserInfo();
+    GetUserInfo(dm.Database);
     QCOMPARE(UserInfo().FSangho, QStringLiteral("바렌상회"));
     QCOMPARE(UserInfo().FSaNo, QStringLiteral("123-45-67890"));
     QCOMPARE(UserInfo().FceoName, QStringLiteral("홍길동"));
@@ -278,17 +281,22 @@ void TstDm::scheduleRows()
     singlePc(env);
     TDm dm;
     dm.DataModuleCreate();
-    const int a = dm.DbSchedule.Insert("20261201", "월초 정산");
-    const int b = dm.DbSchedule.Insert("20261231", "재고 조사\r\n오후 3시");
-    dm.DbSchedule.Insert("20270101", "신정");
+    TScheduleStore schedule(dm.Database);
+    QSignalSpy changes(&TChanges::instance(), &TChanges::changed);
+    const int a = schedule.Insert("20261201", "월초 정산");
+    const int b = schedule.Insert("20261231", "재고 조사\r\n오후 3시");
+    schedule.Insert("20270101", "신정");
     QVERIFY(a != b);
-    dm.DbSchedule.Update(a, "월초 정산 끝");
-    auto rows = dm.DbSchedule.ByDate("20261201", "20261231");
+    schedule.Update(a, "월초 정산 끝");
+    QCOMPARE(changes.size(), 4);
+    QCOMPARE(changes.last().at(0).value<TChanges::Kind>(), TChanges::Kind::Schedule);
+    QCOMPARE(changes.last().at(1).toLongLong(), qint64(a));
+    auto rows = schedule.ByDate("20261201", "20261231");
     QCOMPARE(rows.size(), 2);
     QCOMPARE(rows[0].SDMEMO, QStringLiteral("월초 정산 끝"));
     QCOMPARE(rows[1].SDMEMO, QStringLiteral("재고 조사\r\n오후 3시"));
-    dm.DbSchedule.Delete(b);
-    QCOMPARE(dm.DbSchedule.ByDate("20261201", "20261231").size(), 1);
+    schedule.Delete(b);
+    QCOMPARE(schedule.ByDate("20261201", "20261231").size(), 1);
 }
 
 void TstDm::deletedAttachmentIsALostConnection()

@@ -4,6 +4,7 @@
 #include "app/AppPaths.h"
 #include "app/Clock.h"
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "customers/CustInfo.h"
 #include "db/Dm.h"
 #include "db/Schema.h"
@@ -568,6 +569,9 @@ private slots:
         const Figures f = readFigures(db(), 1);
         QCOMPARE(f.tot, Money());
         QCOMPARE(f.bonus, Money());
+        // The store shows nothing; the window shows what the result says.
+        QVERIFY(env_->dialogs().shown().empty());
+        ShowError(r.refusal());
         QCOMPARE(env_->dialogs().shown().size(), size_t(1));
         QCOMPARE(env_->dialogs().shown().front().title, QStringLiteral("오류 메세지"));
     }
@@ -648,6 +652,9 @@ private slots:
         TPostingEntry e = makeEntry(QStringLiteral("sale cash"), c);
         const TPostingResult r = posting.InsertEntry(c, e);
         QCOMPARE(r.status, TPostingResult::Status::NoCode);
+        // The store shows nothing; the window shows what the result says.
+        QVERIFY(env_->dialogs().shown().empty());
+        ShowError(r.refusal());
         QCOMPARE(env_->dialogs().shown().size(), size_t(1));
         QCOMPARE(env_->dialogs().shown().front().title, QStringLiteral("오류 메세지"));
         QCOMPARE(env_->dialogs().shown().front().text, QStringLiteral("판매코드 생성 오류"));
@@ -691,6 +698,9 @@ private slots:
         QCOMPARE(r.status, TPostingResult::Status::Failed);
         QVERIFY2(r.message.contains(QStringLiteral("bad line")), qPrintable(r.message));
         QCOMPARE(r.attempts, 1);
+        // The store shows nothing; the window shows what the result says.
+        QVERIFY(env_->dialogs().shown().empty());
+        ShowError(r.refusal());
         QCOMPARE(env_->dialogs().shown().size(), size_t(1));
         QCOMPARE(env_->dialogs().shown().front().title, QStringLiteral("오류 메세지"));
         QCOMPARE(env_->dialogs().shown().front().text, r.message);
@@ -742,6 +752,9 @@ private slots:
         const TPostingResult r = posting.InsertEntry(c, e);
         QCOMPARE(r.status, TPostingResult::Status::Failed);
         QCOMPARE(r.attempts, 2);
+        // The store shows nothing; the window shows what the result says.
+        QVERIFY(env_->dialogs().shown().empty());
+        ShowError(r.refusal());
         QCOMPARE(env_->dialogs().shown().size(), size_t(1));
         QCOMPARE(countRows(QStringLiteral("TB_SALES")), 0);
         QCOMPARE(countRows(QStringLiteral("TB_SALES_DETAIL")), 0);

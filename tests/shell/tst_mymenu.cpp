@@ -287,8 +287,8 @@ private slots:
         s.hub.registerWindow(QStringLiteral("NewCustomer"), TMyMenu::Kind::NewRecord, 0,
                              testWindow("TFrmCustomInfo", &made, &names));
         QStringList checked;
-        s.hub.setNameCheck([&](const QString& sql, const QString& param, const QString& value) {
-            checked << sql << param << value;
+        s.hub.setCustomerNameCheck([&](const QString& name) {
+            checked << name;
             if (fails)
                 throw std::runtime_error("lock conflict");
             return exists;
@@ -308,8 +308,7 @@ private slots:
         if (cancel) {
             QVERIFY(checked.isEmpty());
         } else {
-            QCOMPARE(checked, QStringList({QStringLiteral("SELECT CUSTOMERIDNO FROM  TB_CUSTOMER WHERE CUSTNAME=:CUSTNAME"),
-                                           QStringLiteral("CUSTNAME"), QStringLiteral("홍길동")}));
+            QCOMPARE(checked, QStringList({QStringLiteral("홍길동")}));
         }
         if (exists) {
             QCOMPARE(d.shown().at(1).text, QStringLiteral("이미 등록된 이름이 있습니다.\r\n\r\n등록할까요?"));
@@ -340,7 +339,7 @@ private slots:
     {
         Shell s;
         s.hub.registerWindow(QStringLiteral("NewCustomer"), TMyMenu::Kind::NewRecord, 0, testWindow("TFrmCustomInfo"));
-        s.hub.setNameCheck([](const QString&, const QString&, const QString&) { return false; });
+        s.hub.setCustomerNameCheck([](const QString&) { return false; });
         env_->dialogs().answerText(QStringLiteral("가"));
         env_->dialogs().answerText(QStringLiteral("나"));
         s.hub.ViewCustomer(0, QStringLiteral("1234567"), true);

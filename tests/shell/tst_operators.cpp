@@ -86,7 +86,7 @@ void TstOperators::firstStartWithoutInitialPasswordIsRefused()
 {
     FbTestDb db(SchemaScript());
     TOperators ops(db.attachment(), kKey);
-    QVERIFY_THROWS_EXCEPTION(TOperatorRefusal, ops.NamesCreatingMaster(QString()));
+    QVERIFY_THROWS_EXCEPTION(TRefusal, ops.NamesCreatingMaster(QString()));
     QCOMPARE(scalar(db.attachment(), QStringLiteral("SELECT COUNT(*) FROM TB_USERLIST")), 0);
 }
 
@@ -215,7 +215,7 @@ void TstOperators::serviceRefusesWhatTheRightsForbid()
         {"grade 3", [&] { f.ops.Add(master(), QStringLiteral("lee"), pw, 3); }},
         {"empty name", [&] { f.ops.Add(master(), QStringLiteral("  "), pw, 2); }},
     };
-    QVERIFY_THROWS_EXCEPTION(TOperatorRefusal, changes.value(change)());
+    QVERIFY_THROWS_EXCEPTION(TRefusal, changes.value(change)());
     QCOMPARE(f.ops.List().size(), 2);
     QCOMPARE(f.ops.CheckLogin(QStringLiteral("kim"), QStringLiteral("pw-kim")), TLoginResult::Ok);
     QCOMPARE(f.ops.CheckLogin(kMaster, QStringLiteral("1234")), TLoginResult::Ok);
@@ -249,12 +249,12 @@ void TstOperators::duplicateNameIsRefusedBeforeSaving()
     try {
         f.ops.Add(master(), QStringLiteral("kim"), QStringLiteral("x"), 2);
         QFAIL("duplicate added");
-    } catch (const TOperatorRefusal& e) {
+    } catch (const TRefusal& e) {
         QCOMPARE(e.text(), TOperators::DuplicateNameText());
     }
     const qint32 leeId = f.ops.Add(master(), QStringLiteral("lee"), QStringLiteral("x"), 2);
-    QVERIFY_THROWS_EXCEPTION(TOperatorRefusal, f.ops.Edit(master(), leeId, QStringLiteral("kim"), QString(), 2));
-    QVERIFY_THROWS_EXCEPTION(TOperatorRefusal, f.ops.Edit(master(), leeId, kMaster, QString(), 2));
+    QVERIFY_THROWS_EXCEPTION(TRefusal, f.ops.Edit(master(), leeId, QStringLiteral("kim"), QString(), 2));
+    QVERIFY_THROWS_EXCEPTION(TRefusal, f.ops.Edit(master(), leeId, kMaster, QString(), 2));
     // Keeping one's own name is no duplicate.
     f.ops.Edit(master(), leeId, QStringLiteral("lee"), QString(), 1);
     QCOMPARE(f.ops.List().size(), 3);
@@ -277,7 +277,7 @@ void TstOperators::duplicateNameSavedMeanwhileIsRefusedByTheIndex()
     try {
         f.ops.Add(master(), QStringLiteral("lee"), QStringLiteral("x"), 2);
         QFAIL("duplicate added");
-    } catch (const TOperatorRefusal& e) {
+    } catch (const TRefusal& e) {
         QCOMPARE(e.text(), TOperators::DuplicateNameText());
     }
     QCOMPARE(scalar(f.db.attachment(), QStringLiteral("SELECT COUNT(*) FROM TB_USERLIST WHERE USERNAME = 'lee'")), 1);

@@ -47,4 +47,19 @@ bool Error::isLockConflict() const
 
 bool Error::isUpdateConflict() const { return hasCode(isc_update_conflict); }
 
+bool Error::isDuplicateKey() const { return hasCode(isc_no_dup) || hasCode(isc_unique_key_violation); }
+
+ErrorKind Error::kind() const
+{
+    if (isLostConnection())
+        return ErrorKind::LostConnection;
+    if (isUpdateConflict())
+        return ErrorKind::UpdateConflict;
+    if (isLockConflict())
+        return ErrorKind::LockConflict;
+    if (isDuplicateKey())
+        return ErrorKind::DuplicateKey;
+    return ErrorKind::Other;
+}
+
 } // namespace fb

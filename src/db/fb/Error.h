@@ -6,6 +6,18 @@
 
 namespace fb {
 
+// What kind of failure an engine error is, for the callers that react to it (retry, refuse, end).
+enum class ErrorKind {
+    Other,
+    // Another transaction got to the record first. The engine reports a record that another
+    // transaction holds and one it changed after a snapshot began alike, as an update conflict; a
+    // lock conflict is a refused lock without it (no wait, lock time-out, deadlock).
+    LockConflict,
+    UpdateConflict,
+    DuplicateKey,     // a unique index or key refused the value
+    LostConnection,   // the connection is gone; nothing on it will work again
+};
+
 // A failed database call: the status codes of the engine (the ISC codes of the status vector, in
 // order), the SQLCODE and SQLSTATE derived from them, and the engine's message text. Errors raised by
 // this layer itself (unknown parameter, failed conversion) carry no codes.
@@ -23,6 +35,9 @@ public:
     int sqlCode() const { return sqlCode_; }
     const QString& sqlState() const { return sqlState_; }
 
+    // The first kind that fits, in the order LostConnection, UpdateConflict, LockConflict, DuplicateKey.
+    ErrorKind kind() const;
+
     // The connection to the database is gone (network failure, server or database shut down, the
     // attachment deleted through the monitoring tables); nothing on it will work again.
     bool isLostConnection() const;
@@ -31,6 +46,8 @@ public:
     bool isLockConflict() const;
     // A snapshot transaction tried to change a record changed by a transaction it cannot see.
     bool isUpdateConflict() const;
+    // A unique index, primary or unique key refused a value.
+    bool isDuplicateKey() const;
 
 private:
     QString message_;

@@ -4,6 +4,7 @@
 #include "db/fb/Error.h"
 #include "db/fb/Query.h"
 #include "db/fb/Transaction.h"
+#include "db/fb/Work.h"
 
 #include <QRegularExpression>
 
@@ -115,64 +116,63 @@ QVector<ScriptStatement> splitScript(const QString& script)
     return out;
 }
 
+namespace {
+// A ROLLBACK statement: ends the script's current transaction without it being an error.
+struct ScriptRollback {};
+}
+
 void runScript(Attachment& attachment, const QString& script)
 {
     const QVector<ScriptStatement> statements = splitScript(script);
     Transaction tr(attachment, TransactionOptions::concurrency());
-    tr.start();
     bool autoDdl = true;
-    for (const ScriptStatement& s : statements) {
-        const QString words = s.text.simplified().toUpper();
-        auto is = [&words](const char* prefix) {
-            const QString p = QLatin1String(prefix);
-            return words == p || words.startsWith(p + u' ');
-        };
+    qsizetype next = 0;
+    // Each run of statements up to a COMMIT (or a DDL statement under AUTODDL) is one unit of work.
+    while (next < statements.size()) {
         try {
-            if (is("SET AUTODDL")) {
-                autoDdl = !words.endsWith(QLatin1String(" OFF"));
-                continue;
-            }
-            if (is("SET SQL DIALECT") || is("SET NAMES") || is("SET ECHO") || is("SET BAIL") || is("SET LIST")
-                || is("SET STATS") || is("SET PLAN") || is("SET PLANONLY") || is("SET COUNT")
-                || is("SET HEADING") || is("SET WARNINGS") || is("SET WNG") || is("SET BLOB")
-                || is("SET BLOBDISPLAY") || is("SET TIME") || is("SET ROWCOUNT") || is("SET SQLDA_DISPLAY")
-                || is("SET EXPLAIN") || is("SET PER_TABLE_STATS") || is("SET MAXWIDTH"))
-                continue;
-            if (is("COMMIT") || is("COMMIT WORK")) {
-                tr.commit();
-                tr.start();
-                continue;
-            }
-            if (is("ROLLBACK") || is("ROLLBACK WORK")) {
-                tr.rollback();
-                tr.start();
-                continue;
-            }
-            if (is("CREATE DATABASE") || is("CREATE SCHEMA") || is("CONNECT"))
-                throw Error(QStringLiteral("the script may not create or connect to a database"));
-
-            Query q(tr);
-            q.setNamedParams(false);
-            q.setSql(s.text);
-            const bool ddl = q.kind() == StatementKind::Ddl;
-            q.execute();
-            q.close();
-            if (ddl && autoDdl) {
-                tr.commit();
-                tr.start();
-            }
-        } catch (const Error& e) {
-            if (tr.active()) {
-                try {
-                    tr.rollback();
-                } catch (const Error&) {
+            inTransaction(tr, [&](Transaction& t) {
+                while (next < statements.size()) {
+                    const ScriptStatement& s = statements[next++];
+                    const QString words = s.text.simplified().toUpper();
+                    auto is = [&words](const char* prefix) {
+                        const QString p = QLatin1String(prefix);
+                        return words == p || words.startsWith(p + u' ');
+                    };
+                    if (is("SET AUTODDL")) {
+                        autoDdl = !words.endsWith(QLatin1String(" OFF"));
+                        continue;
+                    }
+                    if (is("SET SQL DIALECT") || is("SET NAMES") || is("SET ECHO") || is("SET BAIL") || is("SET LIST")
+                        || is("SET STATS") || is("SET PLAN") || is("SET PLANONLY") || is("SET COUNT")
+                        || is("SET HEADING") || is("SET WARNINGS") || is("SET WNG") || is("SET BLOB")
+                        || is("SET BLOBDISPLAY") || is("SET TIME") || is("SET ROWCOUNT") || is("SET SQLDA_DISPLAY")
+                        || is("SET EXPLAIN") || is("SET PER_TABLE_STATS") || is("SET MAXWIDTH"))
+                        continue;
+                    if (is("COMMIT") || is("COMMIT WORK"))
+                        return;
+                    if (is("ROLLBACK") || is("ROLLBACK WORK"))
+                        throw ScriptRollback{};
+                    try {
+                        if (is("CREATE DATABASE") || is("CREATE SCHEMA") || is("CONNECT"))
+                            throw Error(QStringLiteral("the script may not create or connect to a database"));
+                        Query q(t);
+                        q.setNamedParams(false);
+                        q.setSql(s.text);
+                        const bool ddl = q.kind() == StatementKind::Ddl;
+                        q.execute();
+                        q.close();
+                        if (ddl && autoDdl)
+                            return;
+                    } catch (const Error& e) {
+                        throw Error(QStringLiteral("line %1: %2").arg(s.line).arg(e.message()), e.codes(),
+                                    e.sqlCode(), e.sqlState());
+                    }
                 }
-            }
-            throw Error(QStringLiteral("line %1: %2").arg(s.line).arg(e.message()), e.codes(), e.sqlCode(),
-                        e.sqlState());
+            });
+        } catch (const ScriptRollback&) {
+            // Rolled back as the script asked; it goes on with the next statement.
         }
     }
-    tr.commit();
 }
 
 } // namespace fb

@@ -1,0 +1,94 @@
+#include "db/Upgrade.h"
+
+#include "db/Schema.h"
+#include "db/fb/Attachment.h"
+#include "db/fb/Error.h"
+#include "db/fb/Query.h"
+#include "db/fb/Work.h"
+
+namespace {
+
+void setVersion(fb::Transaction& tr, qint64 version)
+{
+    fb::executeImmediate(tr, QStringLiteral("ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH %1").arg(version));
+}
+
+std::vector<UpgradeStep> makeSteps()
+{
+    std::vector<UpgradeStep> steps;
+
+    // 0 -> 1: dormant customers. The flag joins the others as the 0/1 domain; NOT NULL with its default
+    // fills the rows already there.
+    UpgradeStep v1;
+    v1.from = 0;
+    v1.schema = [](fb::Transaction& tr) {
+        fb::executeImmediate(tr, QStringLiteral(
+            "ALTER TABLE TB_CUSTOMER ADD DORMANCY D_BOOLEAN DEFAULT 0 NOT NULL, "
+            "ADD LOGIN VARCHAR(20) CHARACTER SET UTF8 COLLATE UTF8, ADD DORMTIME TIMESTAMP"));
+    };
+    v1.tidy = [](fb::Transaction& tr) { fb::executeImmediate(tr, QStringLiteral("UPDATE TB_CUSTOMER SET DORMANCY = 0")); };
+    steps.push_back(std::move(v1));
+
+    // A later version adds its step here, and the creation script makes that version.
+    return steps;
+}
+
+} // namespace
+
+const std::vector<UpgradeStep>& DataUpgradeSteps()
+{
+    static const std::vector<UpgradeStep> steps = makeSteps();
+    return steps;
+}
+
+qint64 LatestDataVersion()
+{
+    const auto& steps = DataUpgradeSteps();
+    return steps.empty() ? 1 : steps.back().from + 1;
+}
+
+QString UpgradeFailureText(qint64 version)
+{
+    return QStringLiteral("데이터 호완성 자동 업데이트 오류.\r데이터 베이스 버전 [%1].").arg(version);
+}
+
+UpgradeOutcome UpgradeDatabase(fb::Attachment& db, const std::vector<UpgradeStep>& steps,
+                               const UpgradeProgressFactory& progress)
+{
+    UpgradeOutcome out;
+    const std::optional<qint64> version = ReadDataVersion(db);
+    if (!version)
+        return out;
+    out.version = *version;
+    for (const UpgradeStep& step : steps) {
+        if (step.from != out.version)
+            continue;
+        const qint64 next = step.from + 1;
+        try {
+            fb::inTransaction(db, fb::WorkOptions::concurrency(), [&](fb::Transaction& tr) {
+                step.schema(tr);
+                if (!step.fill)
+                    setVersion(tr, next);
+            });
+            if (step.fill) {
+                const UpgradeProgress report = progress ? progress(step.fillText) : UpgradeProgress();
+                step.fill(db, report);
+                fb::inTransaction(db, fb::WorkOptions::concurrency(), [&](fb::Transaction& tr) { setVersion(tr, next); });
+            }
+        } catch (const std::exception& e) {
+            out.failedAt = step.from;
+            const auto* fe = dynamic_cast<const fb::Error*>(&e);
+            out.error = fe ? fe->message() : QString::fromUtf8(e.what());
+            return out;
+        }
+        out.version = next;
+        if (step.tidy) {
+            try {
+                fb::inTransaction(db, fb::WorkOptions::concurrency(), step.tidy);
+            } catch (const std::exception&) {
+                // Rolled back; the step is done all the same.
+            }
+        }
+    }
+    return out;
+}

@@ -1,0 +1,4 @@
+# Suppliers.
+list(APPEND VAREN_CORE_SOURCES
+  goods/CompanyStore.cpp
+)
