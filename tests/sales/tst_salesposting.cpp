@@ -2,6 +2,7 @@
 // on a real database. Run with "--poster ..." the program is instead one of the PCs of the
 // two-process test.
 #include "app/AppPaths.h"
+#include "app/Changes.h"
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
@@ -624,6 +625,35 @@ private slots:
         QVERIFY(posting.DeleteEntry(e.Pay.SALESCODE).ok());
         QCOMPARE(readLines(db(), e.Pay.SALESCODE), QString());
         QVERIFY(invariantDifferences(db()).isEmpty());
+    }
+
+    // Open windows learn of an entry once it is stored, never of one that was not.
+    void announcedAfterCommit()
+    {
+        TCustInfo c = custInfo(db(), 1);
+        TSalesPosting posting(db(), counterCodes());
+        QSignalSpy spy(&TChanges::instance(), &TChanges::changed);
+        // A slot that reads the customer sees the stored figures already.
+        QObject guard;
+        Money seenTotal;
+        connect(&TChanges::instance(), &TChanges::changed, &guard, [&](TChanges::Kind kind, qint64 key) {
+            if (kind == TChanges::Kind::Customer && key == 1)
+                seenTotal = readFigures(db(), 1).tot;
+        });
+        TPostingEntry e = makeEntry(QStringLiteral("sale cash"), c);
+        QVERIFY(posting.InsertEntry(c, e).ok());
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.at(0).at(0).value<TChanges::Kind>(), TChanges::Kind::Customer);
+        QCOMPARE(spy.at(1).at(0).value<TChanges::Kind>(), TChanges::Kind::CustomerSales);
+        QCOMPARE(spy.at(1).at(1).toLongLong(), qint64(1));
+        QCOMPARE(seenTotal, readFigures(db(), 1).tot);
+        QVERIFY(seenTotal != Money());
+
+        spy.clear();
+        TSalesPosting noCodes(db(), [](const QDate&) { return QString(); });
+        QCOMPARE(noCodes.InsertEntry(c, e).status, TPostingResult::Status::NoCode);
+        QVERIFY(posting.DeleteEntry(QStringLiteral("29991231000001")).status == TPostingResult::Status::Gone);
+        QCOMPARE(spy.size(), 0);
     }
 
     // The program's form takes its codes from the data module's day counter.
