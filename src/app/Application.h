@@ -10,3 +10,6 @@ bool Terminated();
 void ResetTermination();
 
 } // namespace Application
+
+// The application title shown in the task bar and in message boxes that name the program.
+inline constexpr const char16_t* kAppTitle = u"Varen 고객관리";

@@ -7,7 +7,6 @@
 #include "app/Dialogs.h"
 #include "app/Formats.h"
 #include "app/SharedRecords.h"
-#include "app/Startup.h"
 #include "db/Schema.h"
 #include "db/Upgrade.h"
 #include "db/fb/Work.h"

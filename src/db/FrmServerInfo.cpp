@@ -1,12 +1,12 @@
 #include "db/FrmServerInfo.h"
 
 #include "app/AppPaths.h"
+#include "app/Application.h"
 #include "app/ConfigCipher.h"
 #include "app/ConfigFiles.h"
 #include "app/DeployConfig.h"
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
-#include "app/Startup.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramFiles.h"
 

@@ -1,9 +1,9 @@
 #include "office/FrmReCalculateDays.h"
 
+#include "app/Application.h"
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
-#include "app/Startup.h"
 #include "db/Dm.h"
 #include "office/Anniversary.h"
 #include "office/SolarLunar.h"

@@ -1,9 +1,9 @@
 #include "office/SolarLunar.h"
 
+#include "app/Application.h"
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "app/Formats.h"
-#include "app/Startup.h"
 
 #include <algorithm>
 #include <stdexcept>

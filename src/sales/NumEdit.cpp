@@ -1,7 +1,7 @@
 #include "sales/NumEdit.h"
 
+#include "app/Application.h"
 #include "app/Dialogs.h"
-#include "app/Startup.h"
 #include "controls/FocusNavigation.h"
 
 #include <QFocusEvent>

@@ -6,7 +6,6 @@
 #include "app/ErrorDisplay.h"
 #include "app/FormSize.h"
 #include "app/SharedRecords.h"
-#include "app/Startup.h"
 #include "controls/FocusNavigation.h"
 #include "db/Dm.h"
 #include "shell/Operators.h"

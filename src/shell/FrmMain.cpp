@@ -7,7 +7,6 @@
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
 #include "app/SharedRecords.h"
-#include "app/Startup.h"
 #include "app/VersionInfo.h"
 #include "controls/ExBar.h"
 #include "controls/GridModel.h"

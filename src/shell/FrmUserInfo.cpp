@@ -1,9 +1,9 @@
 #include "shell/FrmUserInfo.h"
 
+#include "app/Application.h"
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
 #include "app/Helpers.h"
-#include "app/Startup.h"
 #include "controls/FocusNavigation.h"
 #include "db/Dm.h"
 
