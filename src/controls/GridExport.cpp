@@ -2,6 +2,7 @@
 
 #include "app/Dialogs.h"
 #include "app/Money.h"
+#include "controls/GridModel.h"
 
 #include <QDir>
 #include <QHeaderView>
@@ -38,6 +39,9 @@ GridTable GridTableFromView(const QTableView& view, const GridGroupTitle& groupT
     QAbstractItemModel* model = view.model();
     if (!model)
         return table;
+    // A paged list in one insertion rather than page by page.
+    if (GridModel* grid = GridModel::underlying(model))
+        grid->fetchAll();
     while (model->canFetchMore(QModelIndex()))
         model->fetchMore(QModelIndex());
 
@@ -101,5 +105,16 @@ QString ExportGridTable(const GridTable& table, GridExportFormat format, const Q
 QString ExportGrid(const QTableView& view, GridExportFormat format, const QString& fileName,
                    const GridGroupTitle& groupTitle)
 {
+    // A paged list that cannot be read to the end would leave rows out of the file unnoticed.
+    GridModel* grid = GridModel::underlying(view.model());
+    if (grid && grid->hasMoreRows()) {
+        grid->fetchAll();
+        if (!grid->fetchError().isEmpty()) {
+            const QString path = GridExportFileName(fileName, GridExportExtension(format));
+            dialogs().warning(QStringLiteral("저장 오류"), QStringLiteral("파일을 저장하지 못했습니다.\r\n%1\r\n\r\n%2")
+                                                              .arg(QDir::toNativeSeparators(path), grid->fetchError()));
+            return QString();
+        }
+    }
     return ExportGridTable(GridTableFromView(view, groupTitle), format, fileName);
 }

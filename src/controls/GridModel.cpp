@@ -1,8 +1,12 @@
 #include "controls/GridModel.h"
 
 #include "controls/GridFormat.h"
+#include "db/fb/Attachment.h"
 #include "db/fb/Query.h"
+#include "db/fb/Transaction.h"
 
+#include <QAbstractProxyModel>
+#include <climits>
 #include <cmath>
 #include <stdexcept>
 
@@ -109,6 +113,27 @@ struct GridModel::Store {
         strs = {};
         nulls = {};
     }
+    void truncate(size_t rows)
+    {
+        if (nulls.size() <= rows)
+            return;
+        nulls.resize(rows);
+        switch (slotOf(type)) {
+        case Slot::Int: ints.resize(rows); break;
+        case Slot::Double: dbls.resize(rows); break;
+        case Slot::Text: strs.resize(rows); break;
+        case Slot::None: break;
+        }
+    }
+};
+
+// The open cursor of a paged list. The query goes before its transaction.
+struct GridModel::Paging {
+    std::unique_ptr<fb::Transaction> transaction;
+    std::unique_ptr<fb::Query> query;
+    std::vector<int> map;
+    std::vector<char> direct;
+    int pageSize = 500;
 };
 
 GridModel::GridModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -118,6 +143,8 @@ GridModel::~GridModel() = default;
 void GridModel::setColumns(const QList<GridColumn>& columns)
 {
     beginResetModel();
+    endPaging();   // the cursor's fields were mapped to the old columns
+    fetchError_.clear();
     columns_ = columns;
     stores_.clear();
     stores_.resize(size_t(columns_.size()));
@@ -214,6 +241,8 @@ GridType GridModel::columnType(int index) const
 void GridModel::clear()
 {
     beginResetModel();
+    endPaging();
+    fetchError_.clear();
     for (Store& s : stores_)
         s.clearRows();
     rows_ = 0;
@@ -301,7 +330,8 @@ void GridModel::resolveType(int column, GridType type)
     Store& s = stores_[size_t(column)];
     if (s.type != GridType::Auto)
         return;
-    s.setType(type, rows_);
+    // Every row held, including rows of a page not yet inserted.
+    s.setType(type, int(s.nulls.size()));
 }
 
 void GridModel::storeValue(int row, int column, const QVariant& v)
@@ -556,6 +586,8 @@ void GridModel::readRow(fb::Query& query, const std::vector<int>& map, std::vect
 int GridModel::loadFromQuery(fb::Query& query, ExtraFields extra)
 {
     beginResetModel();
+    endPaging();
+    fetchError_.clear();
     for (Store& s : stores_)
         s.clearRows();
     rows_ = 0;
@@ -593,6 +625,162 @@ int GridModel::appendFromQuery(fb::Query& query)
         ++added;
     }
     return added;
+}
+
+int GridModel::loadPaged(fb::Attachment& db, const QString& sql, const std::function<void(fb::Query&)>& bind,
+                         int pageSize, ExtraFields extra)
+{
+    beginResetModel();
+    endPaging();
+    fetchError_.clear();
+    for (Store& s : stores_)
+        s.clearRows();
+    rows_ = 0;
+    try {
+        auto paging = std::make_unique<Paging>();
+        paging->pageSize = qMax(1, pageSize);
+        // Read-only read committed holds back no garbage collection however long the list stays
+        // open; rows committed meanwhile may still turn up further down, which a list can live with.
+        fb::TransactionOptions options = fb::TransactionOptions::readCommitted();
+        options.readOnly = true;
+        paging->transaction = std::make_unique<fb::Transaction>(db, options);
+        paging->transaction->start();
+        paging->query = std::make_unique<fb::Query>(*paging->transaction, sql);
+        if (bind)
+            bind(*paging->query);
+        paging->query->execute();
+        fieldsToColumns(*paging->query, extra, paging->map);
+        paging->direct.assign(paging->map.size(), 0);
+        paging_ = std::move(paging);
+        int read = 0;
+        readPage(paging_->pageSize, read);
+        rows_ = read;
+    } catch (...) {
+        endPaging();
+        for (Store& s : stores_)
+            s.clearRows();
+        rows_ = 0;
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    return rows_;
+}
+
+void GridModel::stageRow()
+{
+    for (Store& s : stores_)
+        s.push();
+}
+
+// Reads up to `max` rows of the open cursor into the stores behind the last row, without inserting
+// them (rowCount() stays); `read` counts the complete ones. The end of the cursor ends the paging. On
+// an error the rows read stay staged, a half-read row is dropped, and the error passes on.
+void GridModel::readPage(int max, int& read)
+{
+    Paging& p = *paging_;
+    bool atEnd = false;
+    try {
+        while (read < max) {
+            // Detaching the attachment (or rolling back all its work) ends the transaction; the
+            // client library must then not be asked for the cursor's rows.
+            if (!p.transaction->active())
+                throw fb::Error(QStringLiteral("the transaction is not active"));
+            if (!p.query->fetch()) {
+                atEnd = true;
+                break;
+            }
+            stageRow();
+            readRow(*p.query, p.map, p.direct, rows_ + read);
+            ++read;
+        }
+    } catch (...) {
+        for (Store& s : stores_)
+            s.truncate(size_t(rows_ + read));
+        throw;
+    }
+    if (atEnd)
+        endPaging();
+}
+
+void GridModel::insertStaged(int count)
+{
+    if (count <= 0)
+        return;
+    // The rows are in the stores already; rowCount() follows only now.
+    beginInsertRows({}, rows_, rows_ + count - 1);
+    rows_ += count;
+    endInsertRows();
+}
+
+void GridModel::readMore(int max)
+{
+    if (!paging_)
+        return;
+    int read = 0;
+    bool failed = false;
+    QString error;
+    try {
+        readPage(max, read);
+    } catch (const fb::Error& e) {
+        failed = true;
+        error = e.message();
+    } catch (const std::exception& e) {
+        failed = true;
+        error = QString::fromUtf8(e.what());
+    } catch (...) {
+        failed = true;
+        error = QStringLiteral("알 수 없는 오류");
+    }
+    if (failed) {
+        endPaging();
+        fetchError_ = error;
+    }
+    insertStaged(read);
+    if (failed)
+        emit fetchFailed(error);
+}
+
+void GridModel::fetchAll()
+{
+    readMore(INT_MAX);
+}
+
+bool GridModel::hasMoreRows() const
+{
+    return paging_ != nullptr;
+}
+
+bool GridModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && paging_ != nullptr;
+}
+
+void GridModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !paging_)
+        return;
+    readMore(paging_->pageSize);
+}
+
+void GridModel::endPaging() noexcept
+{
+    if (!paging_)
+        return;
+    // Closing the cursor and ending the transaction ignore errors, also when the attachment ended
+    // them under the model (detached, or all its work rolled back).
+    paging_.reset();
+}
+
+GridModel* GridModel::underlying(QAbstractItemModel* model)
+{
+    while (model) {
+        if (auto* grid = qobject_cast<GridModel*>(model))
+            return grid;
+        auto* proxy = qobject_cast<QAbstractProxyModel*>(model);
+        model = proxy ? proxy->sourceModel() : nullptr;
+    }
+    return nullptr;
 }
 
 QString GridModel::displayText(int row, int column) const

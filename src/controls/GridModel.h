@@ -6,9 +6,12 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace fb {
+class Attachment;
 class Query;
 }
 
@@ -21,6 +24,10 @@ class Query;
 // value (Money, QDate, QDateTime, QTime, qlonglong, double, bool, QString; NULL is an invalid
 // QVariant); CheckStateRole for flags; TextAlignmentRole by type. The horizontal header gives the
 // whole title ("입금액 | 현금") as DisplayRole, its parts as GroupTitleRole and LeafTitleRole.
+//
+// A large read-only list is read in pages (loadPaged): the first page at once, the rest as a view
+// scrolls (canFetchMore/fetchMore) or when something needs every row (fetchAll: sorting, the filter
+// row, footer sums, export and printing).
 class GridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -76,6 +83,26 @@ public:
     // (no new columns; fields without a column are ignored).
     int appendFromQuery(fb::Query& query);
 
+    // Runs `sql` in a read-only read-committed transaction of the model's own on `db` (`bind` sets the
+    // query's parameters before it runs), reads the first `pageSize` rows and keeps the cursor and the
+    // transaction open; a view reads further pages through canFetchMore()/fetchMore() as it scrolls.
+    // Replaces all rows as loadFromQuery does (same column mapping, ExtraFields). Returns the number of
+    // rows read so far. fb::Error passes through; the model is then empty and holds no transaction.
+    // The cursor and the transaction end with the last row, clear(), clearAll(), setColumns(), another
+    // load, or the model.
+    int loadPaged(fb::Attachment& db, const QString& sql, const std::function<void(fb::Query&)>& bind = {},
+                  int pageSize = 500, ExtraFields extra = ExtraFields::Show);
+    // Reads every remaining row (sorting, footer sums, filtering, export and printing need all rows),
+    // in one insertion.
+    void fetchAll();
+    // A cursor is still open (more rows may come).
+    bool hasMoreRows() const;
+    // The database's message when an error ended the paging before the last row (the rows read stay);
+    // empty otherwise. Cleared by the next load and by clear().
+    const QString& fetchError() const { return fetchError_; }
+    // The GridModel under `model` and any proxies above it; nullptr when there is none.
+    static GridModel* underlying(QAbstractItemModel* model);
+
     // Text of a value in the column's display format.
     QString displayText(int row, int column) const;
     // Orders two rows by one column's values: NULL first, texts without regard to case.
@@ -87,24 +114,38 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    // Reads the next page. Never throws (views call it): a database error ends the paging, keeps
+    // the rows read and is reported through fetchFailed.
+    void fetchMore(const QModelIndex& parent) override;
 
     // Bytes held by the values (strings' characters included), for the benchmark.
     qint64 approximateBytes() const;
 
 signals:
     void columnsChangedInPlace();   // titles, formats, footers or visibility of columns
+    // A database error (a lost connection too) ended reading further pages; the rows read stay.
+    void fetchFailed(const QString& message);
 
 private:
     struct Store;
+    struct Paging;
     static GridType typeOf(const QVariant& v);
     void resolveType(int column, GridType type);
     void storeValue(int row, int column, const QVariant& value);
     void pushRow();
     int fieldsToColumns(fb::Query& query, ExtraFields extra, std::vector<int>& map);
     void readRow(fb::Query& query, const std::vector<int>& map, std::vector<char>& direct, int row);
+    void stageRow();
+    void readPage(int max, int& read);
+    void insertStaged(int count);
+    void readMore(int max);
+    void endPaging() noexcept;
 
     QList<GridColumn> columns_;
     std::vector<Store> stores_;
     int rows_ = 0;
     quint64 generation_ = 0;
+    std::unique_ptr<Paging> paging_;
+    QString fetchError_;
 };

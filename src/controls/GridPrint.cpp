@@ -1,6 +1,8 @@
 #include "controls/GridPrint.h"
 
 #include "app/Clock.h"
+#include "app/Dialogs.h"
+#include "controls/GridModel.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -276,6 +278,16 @@ GridPrintPreview::GridPrintPreview(GridTable table, GridPrintOptions options, QW
 void ShowGridPrintPreview(const QTableView& view, const GridPrintOptions& options, QWidget* parent,
                           const GridGroupTitle& groupTitle)
 {
+    // A paged list that cannot be read to the end is not printed as if it were whole.
+    GridModel* grid = GridModel::underlying(view.model());
+    if (grid && grid->hasMoreRows()) {
+        grid->fetchAll();
+        if (!grid->fetchError().isEmpty()) {
+            dialogs().warning(QStringLiteral("출력 오류"),
+                              QStringLiteral("목록을 끝까지 읽지 못해 출력하지 않았습니다.\r\n\r\n%1").arg(grid->fetchError()));
+            return;
+        }
+    }
     GridPrintPreview preview(GridTableFromView(view, groupTitle), options, parent);
     preview.exec();
 }

@@ -29,9 +29,10 @@ void GridProxy::setGridModel(GridModel* model)
     if (model) {
         connect(model, &QAbstractItemModel::modelReset, this, &GridProxy::onSourceReset);
         connect(model, &QAbstractItemModel::columnsInserted, this, &GridProxy::onSourceReset);
-        connect(model, &GridModel::columnsChangedInPlace, this, &GridProxy::invalidateFooter);
+        connect(model, &GridModel::columnsChangedInPlace, this, &GridProxy::onColumnsChangedInPlace);
     }
     invalidateFooter();
+    fetchAllIfNeeded();
 }
 
 void GridProxy::onSourceReset()
@@ -51,6 +52,50 @@ void GridProxy::onSourceReset()
         }
     }
     invalidateFooter();
+    // A paged load keeps the sort and filter of the same columns; they must see every row.
+    fetchAllIfNeeded();
+}
+
+void GridProxy::onColumnsChangedInPlace()
+{
+    invalidateFooter();
+    fetchAllIfNeeded();   // a footer sum or count may have been set
+}
+
+bool GridProxy::footerNeedsAllRows() const
+{
+    if (!model_)
+        return false;
+    for (const GridColumn& c : model_->columns()) {
+        if (c.footer == GridFooter::Sum || c.footer == GridFooter::Count)
+            return true;
+    }
+    return false;
+}
+
+bool GridProxy::needsAllRows() const
+{
+    return !keys_.isEmpty() || !filters_.isEmpty() || footerNeedsAllRows();
+}
+
+void GridProxy::fetchAllIfNeeded()
+{
+    if (needsAllRows())
+        fetchAll();
+}
+
+void GridProxy::fetchAll()
+{
+    if (!model_ || !model_->hasMoreRows())
+        return;
+    // Rows arriving in a sorted proxy are placed one at a time; appending them and sorting once
+    // is far quicker for a large list.
+    const bool sorted = sortColumn() >= 0;
+    if (sorted)
+        sort(-1);
+    model_->fetchAll();
+    if (sorted && !keys_.isEmpty())
+        sort(0, Qt::AscendingOrder);
 }
 
 void GridProxy::setSortKeys(const QList<GridSortKey>& keys)
@@ -65,9 +110,12 @@ void GridProxy::setSortKeys(const QList<GridSortKey>& keys)
         sort(-1);
     } else {
         // The keys carry their own directions; the proxy's single column and order only switch
-        // sorting on. Sorting again on an unchanged column needs it switched off first.
+        // sorting on. Sorting again on an unchanged column needs it switched off first, and so
+        // does reading the rest of a paged model (rows are appended, then sorted once).
         if (sortColumn() == 0)
             sort(-1);
+        if (model_ && model_->hasMoreRows())
+            model_->fetchAll();
         sort(0, Qt::AscendingOrder);
     }
     emit sortKeysChanged();
@@ -133,6 +181,8 @@ void GridProxy::setColumnFilter(int column, const QString& text)
     }
     if (!changed)
         return;
+    if (!filters_.isEmpty())
+        fetchAll();
     invalidateFilter();
     emit filtersChanged();
 }
@@ -266,6 +316,9 @@ void GridProxy::computeFooter() const
 
 QVariant GridProxy::footerValue(int column) const
 {
+    // Loads and footer settings read the rest already; this covers any other way in.
+    if (model_ && model_->hasMoreRows() && footerNeedsAllRows())
+        model_->fetchAll();
     if (footerDirty_ || footer_.size() != size_t(model_ ? model_->columnCount() : 0))
         computeFooter();
     return column >= 0 && size_t(column) < footer_.size() ? footer_[size_t(column)] : QVariant();

@@ -18,7 +18,8 @@ struct GridSortKey {
 // What a grid shows of its model: the rows that pass the filter row (a text per column, found
 // anywhere in the cell's display text, without regard to case), ordered by one or more columns on
 // their typed values (ties keep the model's order). The footer values are computed over the rows
-// shown, once after each change.
+// shown, once after each change. Sorting, filtering and footer sums or counts read a paged model's
+// remaining rows first.
 class GridProxy : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -50,6 +51,9 @@ public:
     // Source rows in the order shown.
     int sourceRow(int proxyRow) const;
 
+    // Reads the rest of a paged model (GridModel::fetchAll), sorting once afterwards.
+    void fetchAll();
+
 signals:
     void sortKeysChanged();
     void filtersChanged();
@@ -65,8 +69,13 @@ private:
         QString text;
     };
     void onSourceReset();
+    void onColumnsChangedInPlace();
     void invalidateFooter();
     void computeFooter() const;
+    bool footerNeedsAllRows() const;
+    // Sort keys, filters or footer sums and counts are in force: a paged model must be read to the end.
+    bool needsAllRows() const;
+    void fetchAllIfNeeded();
 
     GridModel* model_ = nullptr;
     QList<GridSortKey> keys_;

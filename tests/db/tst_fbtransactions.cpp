@@ -316,6 +316,33 @@ private slots:
         QVERIFY(!att.isLost());
     }
 
+    // A cursor left open when its connection is detached: reading on fails as an error and letting
+    // the query go does not crash the client library.
+    void cursorOutlivesItsConnection()
+    {
+        for (int i = 1; i <= 3; ++i)
+            insertCommitted(db_->attachment(), i);
+        auto att = db_->attachAgain();
+        fb::Transaction tr(*att, fb::TransactionOptions::readCommitted());
+        auto q = std::make_unique<fb::Query>(tr, QStringLiteral("SELECT ID FROM T ORDER BY ID"));
+        tr.start();
+        q->execute();
+        QVERIFY(q->fetch());
+        att->detach();
+        QVERIFY_THROWS_EXCEPTION(fb::Error, q->fetch());
+        q.reset();
+        // The same query object on a destroyed attachment.
+        auto gone = db_->attachAgain();
+        fb::Transaction tr2(*gone, fb::TransactionOptions::readCommitted());
+        fb::Query q2(tr2, QStringLiteral("SELECT ID FROM T ORDER BY ID"));
+        tr2.start();
+        q2.execute();
+        QVERIFY(q2.fetch());
+        gone.reset();
+        QVERIFY_THROWS_EXCEPTION(fb::Error, q2.fetch());
+        q2.close();
+    }
+
     void generators()
     {
         fb::Transaction tr(db_->attachment(), fb::TransactionOptions::readCommitted());

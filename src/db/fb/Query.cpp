@@ -222,6 +222,12 @@ struct Query::Impl {
             return;
         IResultSet* r = rs;
         rs = nullptr;
+        // A cursor whose connection was detached under it crashes the client library when closed;
+        // letting it go is all that is left to do.
+        if (!preparedHere()) {
+            r->release();
+            return;
+        }
         Status st;
         r->close(st.get());
         if (st.failed())
@@ -501,6 +507,10 @@ struct Query::Impl {
         hasRow = false;
         if (!rs)
             return false;
+        if (!preparedHere()) {
+            closeCursor();
+            throw Error(QStringLiteral("not connected to a database"));
+        }
         Status st;
         const int rc = rs->fetchNext(st.get(), row.data());
         if (rc == IStatus::RESULT_OK) {
