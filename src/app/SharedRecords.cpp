@@ -3,6 +3,7 @@
 #include "app/ConfigFiles.h"
 #include "app/DeployConfig.h"
 #include "app/IniFile.h"
+#include "app/Session.h"
 
 void TLogInInfo::Reset()
 {
@@ -18,11 +19,7 @@ TSalerInfo& SalerInfo()
     return info;
 }
 
-TLogInInfo& LogInInfo()
-{
-    static TLogInInfo info;
-    return info;
-}
+const TLogInInfo& LogInInfo() { return TSession::instance().info(); }
 
 TUserInfo& UserInfo()
 {

@@ -35,7 +35,9 @@ struct TUserInfo {
 };
 
 TSalerInfo& SalerInfo();
-TLogInInfo& LogInInfo();
+// The logged-in operator of the session (app/Session.h), for reading. It is changed only through
+// TSession, so that its listeners follow.
+const TLogInInfo& LogInInfo();
 TUserInfo& UserInfo();
 
 // Reads SaleInfo.ini (section SalesInfo). Without the file the maker's contact from the deployment

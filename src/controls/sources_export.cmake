@@ -7,4 +7,5 @@ list(APPEND VAREN_WIDGETS_SOURCES
   controls/GridExport.cpp
   controls/GridPrint.cpp
 )
-list(APPEND VAREN_WIDGETS_LIBS Qt6::PrintSupport)
+# The print preview is part of the printing header.
+list(APPEND VAREN_WIDGETS_PUBLIC_LIBS Qt6::PrintSupport)

@@ -5,7 +5,7 @@
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
 #include "app/FormSize.h"
-#include "app/SharedRecords.h"
+#include "app/Session.h"
 #include "controls/FocusNavigation.h"
 #include "db/Dm.h"
 #include "shell/Operators.h"
@@ -116,11 +116,8 @@ void TFrmLogIn::btnOkClick()
         case TLoginResult::Ok:
             break;
         }
-        TLogInInfo& info = LogInInfo();
-        info.FLogined = true;
-        info.FUserName = row.FUserName;
-        info.FLevel = row.FGrade;
         logined_ = true;
+        TSession::instance().LogIn(row.FUserName, row.FGrade);
         accept();
     } catch (const std::exception& e) {
         ShowError(e, QString::fromUtf16(kAppTitle));

@@ -10,8 +10,8 @@ namespace fb {
 class Attachment;
 }
 
-// The login window that starts every run: it fills LogInInfo() on a successful login. It closes only
-// by a successful login or by ending the program.
+// The login window that starts every run: a successful login logs the operator into the session
+// (TSession). It closes only by a successful login or by ending the program.
 class TFrmLogIn : public QDialog {
     Q_OBJECT
 public:

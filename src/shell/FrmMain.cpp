@@ -6,6 +6,7 @@
 #include "app/ConfigFiles.h"
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
+#include "app/Session.h"
 #include "app/SharedRecords.h"
 #include "app/VersionInfo.h"
 #include "controls/ExBar.h"
@@ -18,8 +19,10 @@
 #include "platform/NetworkState.h"
 #include "platform/ProcessList.h"
 #include "platform/SingleInstance.h"
+#include "shell/MainMenuTable.h"
 #include "shell/MdiTabBar.h"
 #include "shell/MyMenu.h"
+#include "shell/Rights.h"
 #include "shell/UserInfoStore.h"
 #include "shell/WorkWindows.h"
 
@@ -82,7 +85,6 @@ TFrmMain::TFrmMain(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Varen 고객관리(Varen CRM)  일반형 버전"));
     buildLayout();
     buildMenus();
-    buildSideMenu();
     loadWallpaper();
     pnLeftTopMenu->setFixedWidth(kLeftTopMenuWidth);
     hub_ = new TMyMenu(this, MDIWallpaper, MDITab, this);
@@ -225,120 +227,81 @@ void TFrmMain::buildMenus()
 {
     MainMenu = menuBar();
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
-    auto menu = [this](const char* name, const QString& caption) {
-        QMenu* m = MainMenu->addMenu(caption);
-        m->setObjectName(QLatin1String(name));
-        m->menuAction()->setObjectName(QLatin1String(name));
-        return m;
-    };
-    // tag 0 = always enabled; otherwise the highest grade allowed.
-    auto item = [this](QMenu* m, const char* name, const QString& caption, int tag, std::function<void()> command) {
-        QAction* a = m->addAction(caption);
-        a->setObjectName(QLatin1String(name));
-        a->setProperty(kTag, tag);
-        connect(a, &QAction::triggered, this, [this, command = std::move(command)] { guarded(command); });
-        return a;
-    };
-    TMyMenu* const* hub = &hub_;
-    auto op = [hub](void (TMyMenu::*f)()) { return [hub, f] { ((*hub)->*f)(); }; };
-
-    QMenu* m = menu("MenuProgram", QStringLiteral("프로그램"));
-    item(m, "MenuAccount", QStringLiteral("금전출납부"), 1, op(&TMyMenu::Account));
-    item(m, "MenuSchedule", QStringLiteral("일정관리"), 2, op(&TMyMenu::Schedule));
-    item(m, "MenuLogOff", QStringLiteral("로그 오프"), 2, [this] { LogOff(); });
-    item(m, "MenuQuit", QStringLiteral("종료"), 0, [this] { close(); });
-
-    m = menu("MenuCust", QStringLiteral("고객관리"));
-    item(m, "MenuGroupCode", QStringLiteral("그룹관리"), 1, op(&TMyMenu::CustGroupCode));
-    item(m, "MenuCustAdd", QStringLiteral("신규 고객 등록"), 2, [this] { hub_->ViewCustomer(-1); });
-    item(m, "MenuCustFind", QStringLiteral("고객 찾기"), 2, [this] { hub_->FindCustomer(); });
-    item(m, "MenuCustReport", QStringLiteral("고객목록"), 1, op(&TMyMenu::Report));
-    item(m, "MenuDormCustReport", QStringLiteral("휴면고객목록"), 1, op(&TMyMenu::DormancyReport));
-
-    m = menu("MenuGoods", QStringLiteral("상품관리"));
-    item(m, "MenuGoodsCode", QStringLiteral("상품 코드 관리"), 1, op(&TMyMenu::GoodsCode));
-    item(m, "MenuCompanyAdd", QStringLiteral("매입거래처  추가"), 1, [this] { hub_->ViewCompany(-1); });
-    item(m, "menuBuy", QStringLiteral("상품 매입"), 1, op(&TMyMenu::FindCompany));
-    item(m, "MenuReportJaego", QStringLiteral("상품 재고 확인"), 1, op(&TMyMenu::RepotJaego));
-    item(m, "MenuNoneCustSales", QStringLiteral("상품 판매(미등록고객)"), 2, op(&TMyMenu::NoneCustSales));
-    item(m, "MenuGoodsReport", QStringLiteral("보고서"), 1, op(&TMyMenu::GoodsReport));
-
-    m = menu("MenuEmplyee", QStringLiteral("근태관리"));
-    item(m, "MenuEmployee", QStringLiteral("사원관리"), 1, op(&TMyMenu::Employee));
-    item(m, "MenuTimeSheet", QStringLiteral("근태 기록부"), 2, op(&TMyMenu::TimeSheet));
-
-    m = menu("menuSetup", QStringLiteral("기초항목"));
-    item(m, "MenuReader", QStringLiteral("장비설정"), 1, op(&TMyMenu::Reader));
-    item(m, "MenuFJuso", QStringLiteral("자주사용하는 주소"), 2, op(&TMyMenu::ZipcodeFJuso));
-    item(m, "MenuUserList", QStringLiteral("관리자 "), 2, op(&TMyMenu::UserList));
-    // The business record is read again by the registered window after it closes.
-    item(m, "MenuUserInfo", QStringLiteral("사업자 정보"), 1, op(&TMyMenu::UserInfo));
-
-    m = menu("MenuData", QStringLiteral("자료관리"));
-    item(m, "MenuBackup", QStringLiteral("자료 백업"), 1, op(&TMyMenu::Backup));
-    item(m, "MenuReCalculateofDays", QStringLiteral("생일/기념일 정리"), 1, op(&TMyMenu::ReCalculateDays));
-
-    m = menu("MenuWindow", QStringLiteral("화면보기"));
-    item(m, "menuHolizon", QStringLiteral("바둑판식 배열"), 0, [this] { TileWindows(); });
-    item(m, "MenuCascade", QStringLiteral("계단식 배열"), 0, [this] { CascadeWindows(); });
-    item(m, "MenuMaxSize", QStringLiteral("모두 최대화"), 0, [this] { MaximizeAll(); });
-    item(m, "MenuAllMinlize", QStringLiteral("모두 최소화"), 0, [this] { MinimizeAll(); });
-    item(m, "MenuNormalSize", QStringLiteral("모두 원래 크기로"), 0, [this] { RestoreAll(); });
-    item(m, "MeuAllClose", QStringLiteral("모두 닫기"), 0, [this] { CloseAll(); });
-    item(m, "MenuBgImage", QStringLiteral("화면 배경 그림 설정"), 0, [this] { ChooseWallpaper(); });
-
-    m = menu("MenuHelp", QStringLiteral("도움말"));
-    item(m, "MenuAbout", QStringLiteral("정보"), 0, op(&TMyMenu::About));
-    item(m, "MenuHelpView", QStringLiteral("매뉴얼"), 0, op(&TMyMenu::Help));
-    item(m, "MenuUtilDownload", QStringLiteral("유틸리티 다운로드"), 0, op(&TMyMenu::DownloadUtil));
-    item(m, "MenuProgUpdate", QStringLiteral("프로그램 업데이트"), 0, op(&TMyMenu::ProgUpdate));
-    item(m, "MenuBlog", QStringLiteral("공식 블러그 (Naver Blog)"), 0, op(&TMyMenu::gotoBlog));
-
-    // A menu-bar entry without items: a click runs it directly.
-    QAction* dalmo = MainMenu->addAction(QStringLiteral("Dalmo 홈페이지"));
-    dalmo->setObjectName(QStringLiteral("MenuDalmo"));
-    dalmo->setProperty(kTag, 0);
-    connect(dalmo, &QAction::triggered, this, [this] { guarded([this] { hub_->gotoDalmoHome(); }); });
+    QMenu* menu = nullptr;
+    int group = -1;
+    for (const TMenuEntry& e : MainMenuTable()) {
+        switch (e.place) {
+        case TMenuPlace::Menu:
+            menu = MainMenu->addMenu(e.caption);
+            menu->setObjectName(e.name);
+            menu->menuAction()->setObjectName(e.name);
+            break;
+        case TMenuPlace::MenuItem:
+        case TMenuPlace::BarItem: {
+            QAction* a = e.place == TMenuPlace::MenuItem && menu ? menu->addAction(e.caption) : MainMenu->addAction(e.caption);
+            a->setObjectName(e.name);
+            a->setProperty(kTag, Rights::Tag(e.right));
+            const TMenuCommand command = e.command;
+            connect(a, &QAction::triggered, this, [this, command] { guarded([this, command] { Run(command); }); });
+            barRights_.emplace_back(a, e.right);
+            break;
+        }
+        case TMenuPlace::SideGroup:
+            group = pnMenu->AddGroup(e.caption);
+            break;
+        case TMenuPlace::SideItem:
+            pnMenu->AddItem(group, e.caption, e.hint);
+            sideRights_ << e.right;
+            sideCommands_ << e.command;
+            break;
+        }
+    }
+    connect(pnMenu, &TExBar::itemClicked, this, [this](int n) {
+        if (n >= 0 && n < sideCommands_.size())
+            guarded([this, command = sideCommands_.at(n)] { Run(command); });
+    });
 }
 
-void TFrmMain::buildSideMenu()
+void TFrmMain::Run(TMenuCommand command)
 {
-    const int program = pnMenu->AddGroup(QStringLiteral("프로그램 관리"));
-    pnMenu->AddItem(program, QStringLiteral("로그오프"), QStringLiteral("다시 로그인 합니다."));
-    pnMenu->AddItem(program, QStringLiteral("종    료"), QStringLiteral("프로그램를 종료합니다. "));
-    pnMenu->AddItem(program, QStringLiteral("자료 백업"), QStringLiteral("자료를 백업합니다."));
-    const int cust = pnMenu->AddGroup(QStringLiteral("고객 관리"));
-    pnMenu->AddItem(cust, QStringLiteral("고객 검색"), QStringLiteral("고객 조회"));
-    pnMenu->AddItem(cust, QStringLiteral("신규 고객 등록"), QStringLiteral("신규로 고객을 등록합니다. "));
-    pnMenu->AddItem(cust, QStringLiteral("고객 목록"), QStringLiteral("고객 등록 현황등 다양한 보고서를 확인합니다. "));
-    pnMenu->AddItem(cust, QStringLiteral("상품 판매"), QStringLiteral("미등록 고객의 매출을 등록합니다. "));
-    const int quick = pnMenu->AddGroup(QStringLiteral("주요 단축 메뉴"));
-    pnMenu->AddItem(quick, QStringLiteral("근태관리"), QStringLiteral("직원의 근태를 관리합니다."));
-    pnMenu->AddItem(quick, QStringLiteral("일정관리"), QStringLiteral("일정관리"));
-    pnMenu->AddItem(quick, QStringLiteral("금전출납부"), QStringLiteral("금전출납부를 작성합니다."));
-    pnMenu->AddItem(quick, QStringLiteral("상품 입고"), QStringLiteral("상품입고을 등록합니다."));
-    pnMenu->AddItem(quick, QStringLiteral("상품 재고 확인"), QStringLiteral("상품의 현재 재고를 확인합니다."));
-    pnMenu->AddItem(quick, QStringLiteral("매입/매출 보고서"), QStringLiteral("상품 입고 및 판매 결과를 확인합니다."));
-    connect(pnMenu, &TExBar::itemClicked, this, [this](int n) { guarded([this, n] { sideMenuClick(n); }); });
-}
-
-void TFrmMain::sideMenuClick(int item)
-{
-    switch (item) {
-    case 0: LogOff(); break;
-    case 1: close(); break;
-    case 2: hub_->Backup(); break;
-    case 3: hub_->FindCustomer(); break;
-    case 4: hub_->ViewCustomer(-1); break;
-    case 5: hub_->Report(); break;
-    case 6: hub_->NoneCustSales(); break;
-    case 7: hub_->TimeSheet(); break;
-    case 8: hub_->Schedule(); break;
-    case 9: hub_->Account(); break;
-    case 10: hub_->FindCompany(); break;
-    case 11: hub_->RepotJaego(); break;
-    case 12: hub_->GoodsReport(); break;
-    default: break;
+    switch (command) {
+    case TMenuCommand::None: break;
+    case TMenuCommand::LogOff: LogOff(); break;
+    case TMenuCommand::Quit: close(); break;
+    case TMenuCommand::Backup: hub_->Backup(); break;
+    case TMenuCommand::Account: hub_->Account(); break;
+    case TMenuCommand::Schedule: hub_->Schedule(); break;
+    case TMenuCommand::CustGroupCode: hub_->CustGroupCode(); break;
+    case TMenuCommand::NewCustomer: hub_->ViewCustomer(-1); break;
+    case TMenuCommand::FindCustomer: hub_->FindCustomer(); break;
+    case TMenuCommand::CustomerReport: hub_->Report(); break;
+    case TMenuCommand::DormancyReport: hub_->DormancyReport(); break;
+    case TMenuCommand::GoodsCode: hub_->GoodsCode(); break;
+    case TMenuCommand::NewCompany: hub_->ViewCompany(-1); break;
+    case TMenuCommand::FindCompany: hub_->FindCompany(); break;
+    case TMenuCommand::RepotJaego: hub_->RepotJaego(); break;
+    case TMenuCommand::NoneCustSales: hub_->NoneCustSales(); break;
+    case TMenuCommand::GoodsReport: hub_->GoodsReport(); break;
+    case TMenuCommand::Employee: hub_->Employee(); break;
+    case TMenuCommand::TimeSheet: hub_->TimeSheet(); break;
+    case TMenuCommand::Reader: hub_->Reader(); break;
+    case TMenuCommand::ZipcodeFJuso: hub_->ZipcodeFJuso(); break;
+    case TMenuCommand::UserList: hub_->UserList(); break;
+    case TMenuCommand::UserInfo: hub_->UserInfo(); break;
+    case TMenuCommand::ReCalculateDays: hub_->ReCalculateDays(); break;
+    case TMenuCommand::TileWindows: TileWindows(); break;
+    case TMenuCommand::CascadeWindows: CascadeWindows(); break;
+    case TMenuCommand::MaximizeAll: MaximizeAll(); break;
+    case TMenuCommand::MinimizeAll: MinimizeAll(); break;
+    case TMenuCommand::RestoreAll: RestoreAll(); break;
+    case TMenuCommand::CloseAll: CloseAll(); break;
+    case TMenuCommand::ChooseWallpaper: ChooseWallpaper(); break;
+    case TMenuCommand::About: hub_->About(); break;
+    case TMenuCommand::Help: hub_->Help(); break;
+    case TMenuCommand::DownloadUtil: hub_->DownloadUtil(); break;
+    case TMenuCommand::ProgUpdate: hub_->ProgUpdate(); break;
+    case TMenuCommand::GotoBlog: hub_->gotoBlog(); break;
+    case TMenuCommand::GotoDealerHome: hub_->gotoDalmoHome(); break;
     }
 }
 
@@ -411,31 +374,17 @@ void TFrmMain::FormCreate()
 void TFrmMain::showLogin()
 {
     hub_->Login();
-    dspLogin->setText(QStringLiteral("로그인:") + LogInInfo().FUserName);
+    dspLogin->setText(QStringLiteral("로그인:") + TSession::instance().info().FUserName);
 }
 
 void TFrmMain::MenusEnable(bool enabled)
 {
-    const int level = LogInInfo().FLevel;
-    const QList<QAction*> actions = MainMenu->findChildren<QAction*>();
-    for (QAction* a : actions) {
-        const QVariant tag = a->property(kTag);
-        if (!tag.isValid())
-            continue;
-        const int t = tag.toInt();
-        a->setEnabled(t == 0 || (enabled && t >= level));
-    }
-    if (QAction* backup = menuItem(QStringLiteral("MenuBackup")))
-        backup->setEnabled(enabled && level == 1);
+    const qint32 level = TSession::instance().level();
+    for (const auto& [action, right] : barRights_)
+        action->setEnabled(Rights::Allowed(right, enabled, level));
     DBGrid->setEnabled(enabled);
-
-    for (int n : {0, 2})
-        pnMenu->setItemVisible(n, enabled);
-    for (int n : {3, 4, 6, 7, 8})
-        pnMenu->setItemVisible(n, enabled && level < 3);
-    for (int n : {5, 9, 10, 11, 12})
-        pnMenu->setItemVisible(n, enabled && level == 1);
-    pnMenu->setItemVisible(1, true);
+    for (int n = 0; n < sideRights_.size(); ++n)
+        pnMenu->setItemVisible(n, Rights::Allowed(sideRights_.at(n), enabled, level));
     pnMenu->Repaint();
 }
 
@@ -473,10 +422,10 @@ void TFrmMain::LogOff()
 {
     if (!connected())
         return;
+    // The new login reaches the windows left open through the session (TMyMenu::ApplyGrade), so a
+    // staff operator does not keep the master's delete buttons.
     showLogin();
     MenusEnable(true);
-    // A staff operator must not keep the master's delete buttons in windows left open.
-    hub_->ApplyGrade();
 }
 
 void TFrmMain::TileWindows() { MDIWallpaper->tileSubWindows(); }

@@ -3,7 +3,10 @@
 #include <QImage>
 #include <QMainWindow>
 #include <QString>
+#include <QVector>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -22,6 +25,8 @@ class TMdiTabBar;
 class TMyMenu;
 class TNotifyPopup;
 class TSidePanel;
+enum class TMenuCommand;
+enum class TRight;
 
 // The program's one top-level window: a multi-document frame shown maximized. It logs the operator
 // in, shows the connection and the devices in its status bar and hands every menu command to the
@@ -42,8 +47,10 @@ public:
     TMyMenu& hub() const { return *hub_; }
     QMdiArea* mdiArea() const { return MDIWallpaper; }
 
-    // Enabling by the operator's grade.
+    // Enabling by the operator's grade: the rights of the menu table (shell/MainMenuTable).
     void MenusEnable(bool enabled);
+    // What a menu-bar or side-menu entry does.
+    void Run(TMenuCommand command);
     // The main-window notification (1 quick search box, 2 first show, 3 open a customer).
     void Notify(int w, qint64 l);
     // Logs in again while the work windows stay open.
@@ -115,9 +122,8 @@ protected:
 
 private:
     void buildLayout();
+    // The menu bar and the side menu from the menu table.
     void buildMenus();
-    void buildSideMenu();
-    void sideMenuClick(int item);
     void loadWallpaper();
     void showWallpaper();
     void focusCardFind();
@@ -126,6 +132,9 @@ private:
     void guarded(const std::function<void()>& command);
 
     TMyMenu* hub_ = nullptr;
+    std::vector<std::pair<QAction*, TRight>> barRights_;
+    QVector<TRight> sideRights_;
+    QVector<TMenuCommand> sideCommands_;
     SingleInstance* instance_ = nullptr;
     QImage wallpaper_;
     bool shownOnce_ = false;

@@ -3,16 +3,12 @@
 #include "app/ConfigCipher.h"
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
-#include "app/SharedRecords.h"
-#include "controls/FocusNavigation.h"
+#include "app/Session.h"
 #include "db/Dm.h"
+#include "shell/Rights.h"
 
-#include <QComboBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -32,66 +28,6 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 }
 
 } // namespace
-
-TFrmUserListInput::TFrmUserListInput(const TOperatorActor& actor, const TOperatorRow& row, bool isNew, QWidget* parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("FrmUserListInput"));
-    setWindowTitle(QStringLiteral("관리자 [등록 / 수정]"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-
-    DBEdit = new QLineEdit(row.FUserName, this);
-    DBEdit->setObjectName(QStringLiteral("DBEdit"));
-    DBEdit->setMaxLength(20);
-    edtPwd = new QLineEdit(this);
-    edtPwd->setObjectName(QStringLiteral("edtPwd"));
-    edtPwd->setEchoMode(QLineEdit::Password);
-    edtPwd2 = new QLineEdit(this);
-    edtPwd2->setObjectName(QStringLiteral("edtPwd2"));
-    edtPwd2->setEchoMode(QLineEdit::Password);
-    DBComboBox = new QComboBox(this);
-    DBComboBox->setObjectName(QStringLiteral("DBComboBox"));
-    DBComboBox->addItems({QStringLiteral("1"), QStringLiteral("2")});
-    DBComboBox->setCurrentText(QString::number(row.FGrade));
-    btnOk = button(QStringLiteral("btnOk"), QStringLiteral("적용"), this);
-    btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("취소"), this);
-
-    if (!isNew) {
-        DBEdit->setEnabled(TOperators::NameEditable(row.FUserName));
-        DBComboBox->setEnabled(TOperators::GradeEditable(actor, row.FUserName));
-    }
-
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("성명"), DBEdit);
-    form->addRow(QStringLiteral("암호"), edtPwd);
-    form->addRow(QStringLiteral("암호 확인"), edtPwd2);
-    form->addRow(QStringLiteral("사용권한"), DBComboBox);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnCancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
-
-    FocusNavigation::attachAll(this);
-    connect(btnOk, &QPushButton::clicked, this, &TFrmUserListInput::btnOkClick);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-QString TFrmUserListInput::Name() const { return DBEdit->text().trimmed(); }
-QString TFrmUserListInput::Password() const { return edtPwd->text(); }
-qint32 TFrmUserListInput::Grade() const { return DBComboBox->currentText().toInt(); }
-
-void TFrmUserListInput::btnOkClick()
-{
-    if (edtPwd->text() != edtPwd2->text()) {
-        dialogs().warning(windowTitle(), QStringLiteral("암호를 다시 확인 하세요.\r\n입력한 암호가 서로 다릅니다.\r\n"));
-        return;
-    }
-    accept();
-}
 
 TFrmUserList::TFrmUserList(fb::Attachment& database, QWidget* parent) : QDialog(parent), database_(database)
 {
@@ -141,11 +77,7 @@ void TFrmUserList::Execute(QWidget* parent)
     dlg.exec();
 }
 
-TOperatorActor TFrmUserList::actor() const
-{
-    const TLogInInfo& info = LogInInfo();
-    return TOperatorActor{info.FUserName, info.FLogined ? info.FLevel : 3};
-}
+TOperatorActor TFrmUserList::actor() const { return Rights::ActorOf(TSession::instance().info()); }
 
 const TOperatorRow* TFrmUserList::currentRow() const
 {
@@ -188,7 +120,7 @@ void TFrmUserList::btnRefreshClick()
 void TFrmUserList::btnAddClick()
 {
     const TOperatorActor who = actor();
-    if (!TOperators::CanAdd(who)) {
+    if (!Rights::MayAddOperator(who)) {
         dialogs().error(QStringLiteral("알림"), TOperators::NoPermissionText());
         return;
     }
@@ -205,7 +137,7 @@ void TFrmUserList::btnEditClick()
         return;
     const TOperatorRow row = *current;
     const TOperatorActor who = actor();
-    if (!TOperators::CanEdit(who, row.FUserName)) {
+    if (!Rights::MayEditOperator(who, row.FUserName)) {
         dialogs().error(QStringLiteral("알림"), TOperators::NoPermissionText());
         return;
     }
@@ -214,9 +146,9 @@ void TFrmUserList::btnEditClick()
         return;
     change([&](TOperators& ops) {
         ops.Edit(who, row.FUserIdNo, input.Name(), input.Password(), input.Grade());
-        // The logged-in operator renamed itself: keep the record in step, or its next change is refused.
-        if (row.FUserName == LogInInfo().FUserName)
-            LogInInfo().FUserName = input.Name();
+        // The logged-in operator renamed itself: keep the session in step, or its next change is refused.
+        if (row.FUserName == TSession::instance().info().FUserName)
+            TSession::instance().Rename(input.Name());
     });
 }
 

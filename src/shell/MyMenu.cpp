@@ -7,14 +7,16 @@
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
 #include "app/Helpers.h"
+#include "app/Session.h"
 #include "app/SharedRecords.h"
 #include "customers/CustomerStore.h"
 #include "db/Dm.h"
 #include "goods/CompanyStore.h"
-#include "office/FrmReCalculateDays.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramFiles.h"
 #include "shell/MdiTabBar.h"
+#include "shell/Reopenable.h"
+#include "shell/WorkWindow.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -51,44 +53,26 @@ bool openUrl(const QUrl& url)
     return QDesktopServices::openUrl(url);
 }
 
-const char kOpProperty[] = "varenWindow";
+const char kNameProperty[] = "varenWindow";  // the window's name, for people and tests
 const char kTagProperty[] = "Tag";
-const char kGradedProperty[] = "varenGraded";   // the window has grade-bound controls set
-const QString kNewCustomer = QStringLiteral("NewCustomer");
-const QString kNewCompany = QStringLiteral("NewCompany");
-const QString kUrlDownLoad = QStringLiteral("UrlDownLoad");
 
-// The captions of the windows, used when a window brings none of its own.
-QString defaultCaption(const QString& name)
+template <WindowId Id>
+const WindowArgsOf<Id>& argsOf(const void* args)
 {
-    static const QHash<QString, QString> captions = {
-        {QStringLiteral("FindCustomer"), QStringLiteral("검색")},
-        {QStringLiteral("ViewCustomer"), QStringLiteral("고객정보")},
-        {kNewCustomer, QStringLiteral("고객정보")},
-        {QStringLiteral("FindCompany"), QStringLiteral("거래처 선택")},
-        {QStringLiteral("ViewCompany"), QStringLiteral("거래처 정보")},
-        {kNewCompany, QStringLiteral("거래처 정보")},
-        {QStringLiteral("NoneCustSales"), QStringLiteral("미등록 고객 매출 등록")},
-        {QStringLiteral("CustGroupCode"), QStringLiteral("그룹 관리")},
-        {QStringLiteral("GoodsCode"), QStringLiteral("상품코드 관리")},
-        {QStringLiteral("GoodsReport"), QStringLiteral("매입/매출 보고서")},
-        {QStringLiteral("Report"), QStringLiteral("고객목록")},
-        {QStringLiteral("DormancyReport"), QStringLiteral("휴면고객목록")},
-        {QStringLiteral("RepotJaego"), QStringLiteral("상품재고 현황")},
-        {QStringLiteral("ZipcodeFJuso"), QStringLiteral("자주 사용하는 주소")},
-        {QStringLiteral("Employee"), QStringLiteral("사원 정보 관리")},
-        {QStringLiteral("TimeSheet"), QStringLiteral("출퇴근기록부")},
-        {QStringLiteral("Account"), QStringLiteral("금전출납부")},
-        {QStringLiteral("Schedule"), QStringLiteral("일정관리")},
-        {QStringLiteral("UserList"), QStringLiteral("관리자  관리")},
-        {QStringLiteral("UserInfo"), QStringLiteral("사업자 정보")},
-        {QStringLiteral("Backup"), QStringLiteral("데이터 백업 하기")},
-        {QStringLiteral("LocalBackup"), QStringLiteral("데이터 백업")},
-        {QStringLiteral("About"), QStringLiteral("프로그램 정보")},
-        {kUrlDownLoad, QStringLiteral("파일 내려 받기")},
-    };
-    return captions.value(name);
+    return *static_cast<const WindowArgsOf<Id>*>(args);
 }
+
+// The key of a request: a member `key` of its arguments.
+template <class Args>
+std::optional<qint64> keyOf(const Args& args)
+{
+    if constexpr (requires { args.key; })
+        return args.key;
+    else
+        return std::nullopt;
+}
+
+TWorkWindow* workWindow(QWidget* w) { return dynamic_cast<TWorkWindow*>(w); }
 
 } // namespace
 
@@ -102,10 +86,8 @@ TMyMenu::TMyMenu(QWidget* ownerForm, QMdiArea* mdiArea, TMdiTabBar* mdiTab, QObj
     g_current = this;
     customerNameCheck_ = [](const QString& name) { return TCustomerStore(connectedDatabase()).NameExists(name); };
     companyNameCheck_ = [](const QString& name) { return TCompanyStore(connectedDatabase()).NameExists(name); };
-    registerWindow(QStringLiteral("ReCalculateDays"), Kind::Modal, -1, [](TMyMenu& hub, const OpenArgs&) {
-        TFrmReCalculateDays::Execute(hub.FOwnerForm);
-        return Created{};
-    });
+    // A new login (log off) reaches the windows left open.
+    connect(&TSession::instance(), &TSession::changed, this, &TMyMenu::ApplyGrade);
 }
 
 TMyMenu::~TMyMenu()
@@ -113,13 +95,6 @@ TMyMenu::~TMyMenu()
     if (g_current == this)
         g_current = nullptr;
 }
-
-void TMyMenu::registerWindow(const QString& name, Kind kind, int tabIcon, Factory factory)
-{
-    registry_.insert(name, Entry{kind, tabIcon, std::move(factory), defaultCaption(name), name});
-}
-
-bool TMyMenu::isRegistered(const QString& name) const { return registry_.contains(name); }
 
 void TMyMenu::PostNotify(int code, qint64 value)
 {
@@ -132,35 +107,36 @@ void TMyMenu::notReady()
     dialogs().information(QStringLiteral("알림"), QStringLiteral("준비 중인 기능입니다."));
 }
 
-QMdiSubWindow* TMyMenu::FindChild(const QString& name, const QVariant& key) const
+QMdiSubWindow* TMyMenu::FindChild(WindowId id, std::optional<qint64> key) const
 {
     if (!mdiArea_)
         return nullptr;
     const QList<QMdiSubWindow*> children = mdiArea_->subWindowList(QMdiArea::CreationOrder);
     for (auto it = children.crbegin(); it != children.crend(); ++it) {
-        QWidget* w = (*it)->widget();
-        if (!w || w->property(kOpProperty).toString() != name)
+        const auto opened = opened_.constFind(*it);
+        if (opened == opened_.constEnd() || opened->id != id)
             continue;
-        if (key.isValid() && w->property(kTagProperty).toLongLong() != key.toLongLong())
+        // The key is the window's own Tag, which a window may change (a new record once saved).
+        QWidget* w = (*it)->widget();
+        if (key && (!w || w->property(kTagProperty).toLongLong() != *key))
             continue;
         return *it;
     }
     return nullptr;
 }
 
-QMdiSubWindow* TMyMenu::addChild(QWidget* window, const QString& name, const QVariant& key, int icon, bool tab)
+QMdiSubWindow* TMyMenu::addChild(QWidget* window, WindowId id, std::optional<qint64> key, bool tab)
 {
-    window->setProperty(kOpProperty, name);
-    if (key.isValid())
-        window->setProperty(kTagProperty, key);
+    const TWindowInfo& info = WindowInfo(id);
+    window->setProperty(kNameProperty, info.name);
+    if (key)
+        window->setProperty(kTagProperty, *key);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    const QString caption = registry_.value(name).caption;
-    if (window->windowTitle().isEmpty() && !caption.isEmpty())
-        window->setWindowTitle(caption);
     const bool sized = window->testAttribute(Qt::WA_Resized);
     const QSize designed = window->size();
     QMdiSubWindow* sub = mdiArea_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    opened_.insert(sub, Opened{id, tab});
     // The MDI area would shrink the frame to the window's size hint; a window opens at its designed
     // size instead (a saved geometry still wins when the window is shown).
     if (sized)
@@ -168,23 +144,52 @@ QMdiSubWindow* TMyMenu::addChild(QWidget* window, const QString& name, const QVa
     // The child window's own caption changes reach the frame and so the tab.
     connect(window, &QWidget::windowTitleChanged, sub, &QWidget::setWindowTitle);
     // A closing work window gives the focus back to the quick search box.
-    connect(sub, &QObject::destroyed, this, [this] { PostNotify(1); });
+    connect(sub, &QObject::destroyed, this, [this, sub] {
+        opened_.remove(sub);
+        PostNotify(1);
+    });
     sub->show();
     if (tab && FMdiTab)
-        FMdiTab->addWindowTab(sub, icon);
+        FMdiTab->addWindowTab(sub, info.tabIcon);
     mdiArea_->setActiveSubWindow(sub);
     return sub;
 }
 
-QWidget* TMyMenu::runModal(const Entry& entry, const OpenArgs& args, int* result)
+QString TMyMenu::hubCaption(WindowId id, const void* args) const
 {
-    Created created = entry.factory(*this, args);
+    switch (id) {
+    case WindowId::NewCustomer:
+        return QStringLiteral("신규 등록 [") + argsOf<WindowId::NewCustomer>(args).cardNo + QLatin1Char(']');
+    case WindowId::NewCompany:
+        return QStringLiteral("신규 거래처 등록");
+    case WindowId::NoneCustSales:
+        return WindowInfo(id).caption;
+    default:
+        return {};
+    }
+}
+
+void TMyMenu::prepareWindow(WindowId id, QWidget* window, const void* args, bool found)
+{
+    const QString caption = hubCaption(id, args);
+    if (!caption.isEmpty())
+        window->setWindowTitle(caption);
+    else if (window->windowTitle().isEmpty())
+        window->setWindowTitle(WindowInfo(id).caption);
+    // A record that no longer exists gets an empty window with nothing enabled.
+    if (!found)
+        return;
+    if (TWorkWindow* w = workWindow(window))
+        w->ApplyGrade(TSession::instance().level());
+}
+
+QWidget* TMyMenu::runModal(WindowId id, const void* args, int* result)
+{
+    Created created = registry_.at(id)(*this, args);
     if (!created.window)
         return nullptr;
     QPointer<QWidget> window = created.window;
-    if (window->windowTitle().isEmpty() && !entry.caption.isEmpty())
-        window->setWindowTitle(entry.caption);
-    prepareWindow(entry.name, window, args, true);
+    prepareWindow(id, window, args, true);
     if (auto* dialog = qobject_cast<QDialog*>(window.data())) {
         const int r = dialog->exec();
         if (result)
@@ -193,52 +198,51 @@ QWidget* TMyMenu::runModal(const Entry& entry, const OpenArgs& args, int* result
     return window;
 }
 
-bool TMyMenu::open(const QString& name) { return open(name, OpenArgs()); }
-
-bool TMyMenu::open(const QString& name, const OpenArgs& args)
+template <WindowId Id>
+bool TMyMenu::open(const WindowArgsOf<Id>& args)
 {
-    const auto it = registry_.constFind(name);
-    if (it == registry_.constEnd()) {
+    const auto it = registry_.find(Id);
+    if (it == registry_.end()) {
         notReady();
         return false;
     }
-    const Entry entry = *it;
+    const TWindowInfo& info = WindowInfo(Id);
     try {
-        switch (entry.kind) {
-        case Kind::Modal: {
-            QWidget* w = runModal(entry, args);
-            delete w;
+        switch (info.kind) {
+        case WindowKind::Modal:
+            delete runModal(Id, &args);
             break;
-        }
-        case Kind::Singleton:
-            if (QMdiSubWindow* sub = FindChild(name)) {
+        case WindowKind::Singleton:
+            if (QMdiSubWindow* sub = FindChild(Id)) {
                 sub->show();
                 mdiArea_->setActiveSubWindow(sub);
                 break;
             }
             [[fallthrough]];
-        case Kind::NewRecord: {
-            const Created created = entry.factory(*this, args);
+        case WindowKind::NewRecord: {
+            const Created created = it->second(*this, &args);
             if (!created.window)
                 break;
-            prepareWindow(name, created.window, args, created.tab);
-            addChild(created.window, name, entry.kind == Kind::NewRecord ? QVariant(args.key) : QVariant(),
-                     entry.icon, created.tab);
+            prepareWindow(Id, created.window, &args, created.tab);
+            addChild(created.window, Id, info.kind == WindowKind::NewRecord ? keyOf(args) : std::nullopt, created.tab);
             break;
         }
-        case Kind::Keyed: {
-            if (QMdiSubWindow* sub = FindChild(name, args.key)) {
+        case WindowKind::Keyed: {
+            const std::optional<qint64> key = keyOf(args);
+            if (QMdiSubWindow* sub = FindChild(Id, key)) {
+                if (auto* again = dynamic_cast<TReopenable<WindowArgsOf<Id>>*>(sub->widget()))
+                    again->Reopen(args);
                 if (sub->isMinimized())
                     sub->showNormal();
                 sub->show();
                 mdiArea_->setActiveSubWindow(sub);
                 break;
             }
-            const Created created = entry.factory(*this, args);
+            const Created created = it->second(*this, &args);
             if (!created.window)
                 break;
-            prepareWindow(name, created.window, args, created.tab);
-            addChild(created.window, name, args.key, entry.icon, created.tab);
+            prepareWindow(Id, created.window, &args, created.tab);
+            addChild(created.window, Id, key, created.tab);
             break;
         }
         }
@@ -248,75 +252,38 @@ bool TMyMenu::open(const QString& name, const OpenArgs& args)
     return true;
 }
 
-void TMyMenu::prepareWindow(const QString& name, QWidget* window, const OpenArgs& args, bool found)
+template <WindowId Id>
+std::optional<qint64> TMyMenu::choose(const WindowArgsOf<Id>& args)
 {
-    auto set = [window](const char* control, const char* property, bool value) {
-        if (QObject* c = window->findChild<QObject*>(QLatin1String(control)))
-            c->setProperty(property, value);
-    };
-    if (name == QLatin1String("ViewCustomer")) {
-        // A customer that no longer exists gets an empty window with nothing enabled.
-        if (!found)
-            return;
-        window->setProperty(kGradedProperty, true);
-        applyGrade(name, window);
-        set("PetCardIN", "checked", args.isPet);
-        set("StatusBar", "visible", args.isPet);
-    } else if (name == kNewCustomer) {
-        window->setWindowTitle(QStringLiteral("신규 등록 [") + args.cardNo + QLatin1Char(']'));
-        for (const char* c : {"btnDelete", "btnSales"}) {
-            set(c, "visible", false);
-            set(c, "enabled", false);
-        }
-        set("btnok", "enabled", true);
-        if (auto* edit = window->findChild<QWidget*>(QStringLiteral("edtCustName")))
-            edit->setFocus();
-    } else if (name == QLatin1String("ViewCompany")) {
-        window->setProperty(kGradedProperty, true);
-        applyGrade(name, window);
-        set("btnDelete", "visible", true);
-    } else if (name == kNewCompany) {
-        window->setWindowTitle(QStringLiteral("신규 거래처 등록"));
-        if (auto* edit = window->findChild<QWidget*>(QStringLiteral("DBEdit2")))
-            edit->setFocus();
-    } else if (name == QLatin1String("NoneCustSales")) {
-        window->setWindowTitle(QStringLiteral("미등록 고객 매출 등록"));
-        set("ChkParentClose", "enabled", false);
-    } else if (name == QLatin1String("Reader")) {
-        set("GroupBox4", "visible", false);
+    if (!isRegistered(Id)) {
+        notReady();
+        return std::nullopt;
     }
-}
-
-void TMyMenu::applyGrade(const QString& name, QWidget* window)
-{
-    const bool master = LogInInfo().FLevel == 1;
-    auto enable = [window, master](const char* control) {
-        if (QObject* c = window->findChild<QObject*>(QLatin1String(control)))
-            c->setProperty("enabled", master);
-    };
-    if (window->property(kGradedProperty).toBool()) {
-        if (name == QLatin1String("ViewCustomer")) {
-            enable("btnCustDelete");
-            enable("MenuDeleteSales");
-        } else if (name == QLatin1String("ViewCompany")) {
-            enable("btnDelete");
-            enable("btnBuyDelete");
-        }
+    try {
+        int result = QDialog::Rejected;
+        QWidget* w = runModal(Id, &args, &result);
+        const TWorkWindow* picker = workWindow(w);
+        const std::optional<qint64> chosen = picker ? picker->ChosenKey() : std::nullopt;
+        delete w;
+        if (result == QDialog::Accepted)
+            return chosen;
+    } catch (const std::exception& e) {
+        ShowError(e, QStringLiteral("오류"));
     }
+    return std::nullopt;
 }
 
 void TMyMenu::ApplyGrade()
 {
     if (!mdiArea_)
         return;
+    const qint32 level = TSession::instance().level();
     for (QMdiSubWindow* sub : mdiArea_->subWindowList()) {
-        QWidget* w = sub->widget();
-        if (!w)
+        const auto opened = opened_.constFind(sub);
+        if (opened == opened_.constEnd() || !opened->graded)
             continue;
-        applyGrade(w->property(kOpProperty).toString(), w);
-        // Windows with rules of their own follow the new operator through their ApplyGrade slot.
-        if (w->metaObject()->indexOfMethod("ApplyGrade()") >= 0)
-            QMetaObject::invokeMethod(w, "ApplyGrade", Qt::DirectConnection);
+        if (TWorkWindow* w = workWindow(sub->widget()))
+            w->ApplyGrade(level);
     }
 }
 
@@ -343,54 +310,31 @@ std::optional<QString> TMyMenu::askNewName(const QString& prompt, const NameChec
 
 void TMyMenu::FindCustomer(const QString& Tel)
 {
-    const auto it = registry_.constFind(QStringLiteral("FindCustomer"));
-    if (it == registry_.constEnd())
-        return notReady();
-    try {
-        OpenArgs args;
-        args.text = Tel;
-        int result = QDialog::Rejected;
-        QWidget* w = runModal(*it, args, &result);
-        const QVariant chosen = w ? w->property("selectedKey") : QVariant();
-        delete w;
-        if (result == QDialog::Accepted && chosen.isValid())
-            ViewCustomer(chosen.toLongLong());
-    } catch (const std::exception& e) {
-        ShowError(e, QStringLiteral("오류"));
-    }
+    if (const std::optional<qint64> chosen = choose<WindowId::FindCustomer>(TFindCustomerArgs{Tel}))
+        ViewCustomer(*chosen);
 }
 
 void TMyMenu::ViewCustomer(qint64 ACustcode) { ViewCustomer(ACustcode, QString(), false); }
 
 void TMyMenu::ViewCustomer(qint64 ACustcode, const QString& CardNo, bool isPet)
 {
-    OpenArgs args;
-    args.key = ACustcode;
-    args.cardNo = CardNo;
-    args.isPet = isPet;
     if (ACustcode != -1 && ACustcode != 0) {
-        // An open window of this customer only learns whether the card lies in the terminal.
-        if (QMdiSubWindow* sub = FindChild(QStringLiteral("ViewCustomer"), ACustcode)) {
-            if (QObject* pet = sub->widget()->findChild<QObject*>(QStringLiteral("PetCardIN")))
-                pet->setProperty("checked", isPet);
-        }
-        open(QStringLiteral("ViewCustomer"), args);
+        open<WindowId::ViewCustomer>(TViewCustomerArgs{ACustcode, CardNo, isPet});
         return;
     }
-    if (!isRegistered(kNewCustomer))
+    if (!isRegistered(WindowId::NewCustomer))
         return notReady();
     const std::optional<QString> name = askNewName(
         QStringLiteral("성명을 입력하세요"), customerNameCheck_, QStringLiteral("이미 등록된 이름이 있습니다.\r\n\r\n등록할까요?"),
         QStringLiteral("성명 확인 오류 알림"));
     if (!name)
         return;
-    args.text = *name;
-    open(kNewCustomer, args);
+    open<WindowId::NewCustomer>(TNewCustomerArgs{ACustcode, *name, CardNo});
 }
 
 void TMyMenu::CustFormCaptionChanged(qint64 Custid, const QString& Value)
 {
-    QMdiSubWindow* sub = FindChild(QStringLiteral("ViewCustomer"), Custid);
+    QMdiSubWindow* sub = FindChild(WindowId::ViewCustomer, Custid);
     if (!sub || !FMdiTab)
         return;
     const int index = FMdiTab->tabOf(sub);
@@ -400,72 +344,53 @@ void TMyMenu::CustFormCaptionChanged(qint64 Custid, const QString& Value)
 
 void TMyMenu::FindCompany()
 {
-    const auto it = registry_.constFind(QStringLiteral("FindCompany"));
-    if (it == registry_.constEnd())
-        return notReady();
-    try {
-        int result = QDialog::Rejected;
-        QWidget* w = runModal(*it, {}, &result);
-        const QVariant chosen = w ? w->property("selectedKey") : QVariant();
-        delete w;
-        if (result == QDialog::Accepted && chosen.isValid())
-            ViewCompany(chosen.toLongLong());
-    } catch (const std::exception& e) {
-        ShowError(e, QStringLiteral("오류"));
-    }
+    if (const std::optional<qint64> chosen = choose<WindowId::FindCompany>())
+        ViewCompany(*chosen);
 }
 
 void TMyMenu::ViewCompany(qint64 Acompanycode)
 {
-    OpenArgs args;
-    args.key = Acompanycode;
     if (Acompanycode != -1) {
-        open(QStringLiteral("ViewCompany"), args);
+        open<WindowId::ViewCompany>(TViewCompanyArgs{Acompanycode});
         return;
     }
-    if (!isRegistered(kNewCompany))
+    if (!isRegistered(WindowId::NewCompany))
         return notReady();
     const std::optional<QString> name = askNewName(
         QStringLiteral("상호를 입력하세요"), companyNameCheck_, QStringLiteral("이미 등록된 상호가 있습니다.\r\n\r\n등록할까요?"),
         QStringLiteral("상호 확인 오류 알림"));
     if (!name)
         return;
-    args.text = *name;
-    open(kNewCompany, args);
+    open<WindowId::NewCompany>(TNewCompanyArgs{Acompanycode, *name});
 }
 
-void TMyMenu::NoneCustSales()
-{
-    OpenArgs args;
-    args.simpleMode = VarenIni::simpleMode();
-    open(QStringLiteral("NoneCustSales"), args);
-}
+void TMyMenu::NoneCustSales() { open<WindowId::NoneCustSales>(TWalkInSaleArgs{VarenIni::simpleMode()}); }
 
-void TMyMenu::CustGroupCode() { open(QStringLiteral("CustGroupCode")); }
-void TMyMenu::GoodsCode() { open(QStringLiteral("GoodsCode")); }
-void TMyMenu::GoodsReport() { open(QStringLiteral("GoodsReport")); }
-void TMyMenu::Report() { open(QStringLiteral("Report")); }
-void TMyMenu::DormancyReport() { open(QStringLiteral("DormancyReport")); }
-void TMyMenu::RepotJaego() { open(QStringLiteral("RepotJaego")); }
-void TMyMenu::ZipcodeFJuso() { open(QStringLiteral("ZipcodeFJuso")); }
-void TMyMenu::Employee() { open(QStringLiteral("Employee")); }
-void TMyMenu::TimeSheet() { open(QStringLiteral("TimeSheet")); }
-void TMyMenu::Account() { open(QStringLiteral("Account")); }
-void TMyMenu::Schedule() { open(QStringLiteral("Schedule")); }
-void TMyMenu::Login() { open(QStringLiteral("Login")); }
-void TMyMenu::UserList() { open(QStringLiteral("UserList")); }
-void TMyMenu::UserInfo() { open(QStringLiteral("UserInfo")); }
-void TMyMenu::ReCalculateDays() { open(QStringLiteral("ReCalculateDays")); }
-void TMyMenu::Reader() { open(QStringLiteral("Reader")); }
-void TMyMenu::LocalBackup() { open(QStringLiteral("LocalBackup")); }
-void TMyMenu::About() { open(QStringLiteral("About")); }
+void TMyMenu::CustGroupCode() { open<WindowId::CustGroupCode>(); }
+void TMyMenu::GoodsCode() { open<WindowId::GoodsCode>(); }
+void TMyMenu::GoodsReport() { open<WindowId::GoodsReport>(); }
+void TMyMenu::Report() { open<WindowId::Report>(); }
+void TMyMenu::DormancyReport() { open<WindowId::DormancyReport>(); }
+void TMyMenu::RepotJaego() { open<WindowId::RepotJaego>(); }
+void TMyMenu::ZipcodeFJuso() { open<WindowId::ZipcodeFJuso>(); }
+void TMyMenu::Employee() { open<WindowId::Employee>(); }
+void TMyMenu::TimeSheet() { open<WindowId::TimeSheet>(); }
+void TMyMenu::Account() { open<WindowId::Account>(); }
+void TMyMenu::Schedule() { open<WindowId::Schedule>(); }
+void TMyMenu::Login() { open<WindowId::Login>(); }
+void TMyMenu::UserList() { open<WindowId::UserList>(); }
+void TMyMenu::UserInfo() { open<WindowId::UserInfo>(); }
+void TMyMenu::ReCalculateDays() { open<WindowId::ReCalculateDays>(); }
+void TMyMenu::Reader() { open<WindowId::Reader>(); }
+void TMyMenu::LocalBackup() { open<WindowId::LocalBackup>(); }
+void TMyMenu::About() { open<WindowId::About>(); }
 
 void TMyMenu::Backup()
 {
     if (SinglePcMode())
         return LocalBackup();
     // Closing the work windows for a window that is not there yet would lose work for nothing.
-    if (!isRegistered(QStringLiteral("Backup")))
+    if (!isRegistered(WindowId::Backup))
         return notReady();
     if (mdiArea_ && !mdiArea_->subWindowList().isEmpty()) {
         if (!dialogs().question(QStringLiteral("확인"), QStringLiteral("사용중인 모든 화면을 종료합니다.\r\n종료할까요?")))
@@ -477,17 +402,17 @@ void TMyMenu::Backup()
         if (!mdiArea_->subWindowList().isEmpty())
             return;
     }
-    open(QStringLiteral("Backup"));
+    open<WindowId::Backup>();
 }
 
 void TMyMenu::DownloadUtil()
 {
-    OpenArgs args;
+    TDownloadArgs args;
     args.targetFileName = QStringLiteral("VarenUtil.exe");
     args.explanation = QStringLiteral("Varen 유틸리티를 다운로드 합니다.");
     const QString folder = DeployConfig::current().downloadUrl;
     args.url = folder.isEmpty() ? QString() : folder + ProgramFiles::platformName(args.targetFileName);
-    open(kUrlDownLoad, args);
+    open<WindowId::UrlDownLoad>(args);
 }
 
 void TMyMenu::ProgUpdate()
@@ -517,12 +442,12 @@ void TMyMenu::Help()
     if (!dialogs().question(QStringLiteral("확인"),
                             QStringLiteral("Varen 고객관리 도움말 파일이  없습니다.\r\n다운받으겠습니까?")))
         return;
-    OpenArgs args;
+    TDownloadArgs args;
     args.targetFileName = QStringLiteral("varenstd.chm");
     args.explanation = QStringLiteral("Varen 고객관리 도움말 파일를 다운로드 합니다.");
     const QString folder = DeployConfig::current().downloadUrl;
     args.url = folder.isEmpty() ? QString() : folder + args.targetFileName;
-    open(kUrlDownLoad, args);
+    open<WindowId::UrlDownLoad>(args);
 }
 
 QUrl TMyMenu::blogUrl() { return QUrl(DeployConfig::current().makerHomepage); }
@@ -536,7 +461,7 @@ void TMyMenu::gotoBlog()
         openUrl(url);
 }
 
-void TMyMenu::Blog() { open(QStringLiteral("Blog")); }
+void TMyMenu::Blog() { open<WindowId::Blog>(); }
 
 void TMyMenu::gotoDalmoHome()
 {

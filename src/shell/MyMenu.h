@@ -1,10 +1,13 @@
 #pragma once
+#include "shell/WindowArgs.h"
+#include "shell/WindowId.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-#include <QVariant>
 #include <functional>
+#include <map>
 #include <optional>
 
 class QMdiArea;
@@ -13,50 +16,36 @@ class QWidget;
 class TMdiTabBar;
 
 // The one place that knows how each work window is opened: modal dialogs live only while shown, some
-// MDI children exist once, customer and supplier windows exist once per number. Work windows that
-// are built later register their factory here; until then their operation says it is not ready.
+// MDI children exist once, customer and supplier windows exist once per number (the table of
+// shell/WindowId). Work windows register their factory here (shell/WorkWindows.cpp); until then
+// their operation says it is not ready.
 class TMyMenu : public QObject {
     Q_OBJECT
 public:
-    enum class Kind {
-        Modal,      // created, shown modally, destroyed
-        Singleton,  // one MDI child of its kind; a second request brings it forward
-        Keyed,      // one MDI child per key (customer or supplier number) in the property "Tag"
-        NewRecord,  // a new MDI child on every request
-    };
-
-    // What an operation hands to the window it opens.
-    struct OpenArgs {
-        qint64 key = 0;         // customer or supplier number
-        QString text;           // FindCustomer: telephone; new records: the name asked for
-        QString cardNo;         // ViewCustomer: card number
-        bool isPet = false;     // ViewCustomer: the card lies in the terminal
-        bool simpleMode = false; // NoneCustSales: SIMPLEMODE of varenstd.ini
-        QString targetFileName; // UrlDownLoad: file to fetch, its explanation and address
-        QString explanation;
-        QString url;
-    };
-
     // A factory creates the window: a modal one with hub.FOwnerForm as parent, an MDI child without a
-    // parent (the hub adds it to the MDI area and frees it when it closes). It returns
-    // nullptr when there is nothing to show (a supplier that does not exist), or when it ran a modal
-    // window itself. For keyed windows `tab` = false shows the window without a tab (a customer that
-    // no longer exists).
+    // parent (the hub adds it to the MDI area and frees it when it closes). It returns nullptr when
+    // there is nothing to show (a supplier that does not exist), or when it ran a modal window
+    // itself. `tab` = false: the record was not found; the window is shown empty, without a tab and
+    // without the grade's rights.
     struct Created {
         QWidget* window = nullptr;
         bool tab = true;
     };
-    using Factory = std::function<Created(TMyMenu& hub, const OpenArgs& args)>;
+    template <WindowId Id>
+    using Factory = std::function<Created(TMyMenu& hub, const WindowArgsOf<Id>& args)>;
 
-    // The hub sets, when the window has them: delete controls (`btnCustDelete`, `MenuDeleteSales`,
-    // `btnDelete`, `btnBuyDelete`) enabled for grade 1 only, `PetCardIN` and `StatusBar` by the card,
-    // the captions of new records, `ChkParentClose` disabled for walk-in sales, `GroupBox4` hidden on
-    // the device settings.
-    // FindCustomer and FindCompany windows, when accepted, give the chosen number in their property
-    // "selectedKey". Registry names besides the operations: "NewCustomer" (TFrmCustomInfo), "NewCompany"
-    // (TFrmCompanyInfo) and "UrlDownLoad" (TFrmUrlDownLoad).
-    void registerWindow(const QString& name, Kind kind, int tabIcon, Factory factory);
-    bool isRegistered(const QString& name) const;
+    // What the hub does to a window besides creating it: its caption (from the table, or the hub's
+    // own for new records and walk-in sales), the property "Tag" = the key of keyed and new-record
+    // windows, the tab, and through TWorkWindow (shell/WorkWindow.h) the grade and a chosen record;
+    // a keyed window asked for again hears of it through TReopenable (shell/Reopenable.h).
+    template <WindowId Id>
+    void registerWindow(Factory<Id> factory)
+    {
+        registry_[Id] = [f = std::move(factory)](TMyMenu& hub, const void* args) {
+            return f(hub, *static_cast<const WindowArgsOf<Id>*>(args));
+        };
+    }
+    bool isRegistered(WindowId id) const { return registry_.count(id) > 0; }
 
     // The hub of the main window; nullptr before it exists or after it is gone.
     static TMyMenu* current();
@@ -103,8 +92,8 @@ public:
     void Blog();
     void gotoDalmoHome();
 
-    // After a new login: the open work windows take the new operator's grade (delete controls for
-    // grade 1 only; a window with a slot ApplyGrade() applies its own rules).
+    // The open work windows take the logged-in operator's grade (TWorkWindow::ApplyGrade); runs on
+    // every change of the session (a new login after a log off).
     void ApplyGrade();
 
     // The main-window notification: 1 = focus the quick search box (a work window closed), 3 = open
@@ -112,9 +101,9 @@ public:
     // the caller. The hub posts 1 itself when one of its MDI children closes.
     void PostNotify(int code, qint64 value = 0);
 
-    // The open MDI child of a registered window, searched from the last to the first; key only for
-    // keyed windows.
-    QMdiSubWindow* FindChild(const QString& name, const QVariant& key = {}) const;
+    // The open MDI child of a window the hub opened, searched from the last to the first; with a
+    // key only one whose property "Tag" equals it.
+    QMdiSubWindow* FindChild(WindowId id, std::optional<qint64> key = std::nullopt) const;
 
     // Opening files and web pages with the desktop; tests install their own. nullptr restores it.
     using UrlOpener = std::function<bool(const QUrl&)>;
@@ -134,30 +123,32 @@ signals:
     void notify(int code, qint64 value);
 
 private:
-    struct Entry {
-        Kind kind = Kind::Modal;
-        int icon = -1;
-        Factory factory;
-        QString caption;
-        QString name;
-    };
-    // Runs the registered window of `name`; false (after the notice) when it is not registered.
-    bool open(const QString& name, const OpenArgs& args);
-    bool open(const QString& name);
-    QWidget* runModal(const Entry& entry, const OpenArgs& args, int* result = nullptr);
-    QMdiSubWindow* addChild(QWidget* window, const QString& name, const QVariant& key, int icon, bool tab);
+    using ErasedFactory = std::function<Created(TMyMenu& hub, const void* args)>;
+    // Runs window Id; false (after the notice) when it is not registered.
+    template <WindowId Id>
+    bool open(const WindowArgsOf<Id>& args = {});
+    // Runs a picking window and gives the chosen key when it closed with OK.
+    template <WindowId Id>
+    std::optional<qint64> choose(const WindowArgsOf<Id>& args = {});
+    QWidget* runModal(WindowId id, const void* args, int* result = nullptr);
+    QMdiSubWindow* addChild(QWidget* window, WindowId id, std::optional<qint64> key, bool tab);
+    // The caption the hub itself gives a window; empty: the window's own, else the table's.
+    QString hubCaption(WindowId id, const void* args) const;
+    // Grade and caption of a freshly created window, before it is shown.
+    void prepareWindow(WindowId id, QWidget* window, const void* args, bool found);
     void notReady();
-    // The settings the hub gives a freshly created window before it is shown (by control name, so a
-    // window without such a control is left alone).
-    void prepareWindow(const QString& name, QWidget* window, const OpenArgs& args, bool found);
-    // The grade-bound controls of a window the hub prepared.
-    void applyGrade(const QString& name, QWidget* window);
     // The new-record name question with its duplicate check; the name, or nothing to stop.
     std::optional<QString> askNewName(const QString& prompt, const NameCheck& taken, const QString& duplicateText,
                                       const QString& errorTitle);
 
     QMdiArea* mdiArea_;
-    QHash<QString, Entry> registry_;
+    std::map<WindowId, ErasedFactory> registry_;
+    // The MDI children the hub opened: which window each is; prepared ones follow the grade.
+    struct Opened {
+        WindowId id;
+        bool graded = false;
+    };
+    QHash<const QMdiSubWindow*, Opened> opened_;
     NameCheck customerNameCheck_;
     NameCheck companyNameCheck_;
 };

@@ -50,7 +50,7 @@ void checkGrade(qint32 grade)
 
 TOperators::TOperators(fb::Attachment& database, QString key) : db_(database), key_(std::move(key)) {}
 
-QString TOperators::MasterName() { return QStringLiteral("마스터"); }
+QString TOperators::MasterName() { return Rights::MasterName(); }
 QString TOperators::NoPermissionText() { return QStringLiteral("권한이 없습니다."); }
 QString TOperators::DuplicateNameText() { return QStringLiteral("이미 등록된 관리자 이름입니다."); }
 
@@ -123,25 +123,6 @@ QVector<TOperatorRow> TOperators::List()
     });
 }
 
-bool TOperators::CanAdd(const TOperatorActor& actor) { return actor.FLevel == 1; }
-
-bool TOperators::CanEdit(const TOperatorActor& actor, const QString& rowName)
-{
-    return actor.FLevel == 1 || (actor.FLevel == 2 && rowName == actor.FUserName);
-}
-
-bool TOperators::CanDelete(const TOperatorActor& actor, const QString& rowName)
-{
-    return actor.FLevel == 1 && rowName != MasterName();
-}
-
-bool TOperators::NameEditable(const QString& rowName) { return rowName != MasterName(); }
-
-bool TOperators::GradeEditable(const TOperatorActor& actor, const QString& rowName)
-{
-    return actor.FLevel == 1 && rowName != MasterName();
-}
-
 void TOperators::checkName(fb::Transaction& tr, const QString& name, qint32 exceptIdNo)
 {
     if (name.trimmed().isEmpty())
@@ -155,7 +136,7 @@ void TOperators::checkName(fb::Transaction& tr, const QString& name, qint32 exce
 
 qint32 TOperators::Add(const TOperatorActor& actor, const QString& name, const QString& password, qint32 grade)
 {
-    if (!CanAdd(actor))
+    if (!Rights::MayAddOperator(actor))
         throw TRefusal(kNotice, NoPermissionText());
     if (password.isEmpty())
         throw TRefusal(kNotice, QStringLiteral("암호를 입력하세요."));
@@ -181,10 +162,10 @@ void TOperators::Edit(const TOperatorActor& actor, qint32 userIdNo, const QStrin
     const QString stored = password.isEmpty() ? QString() : EncryptConfigValue(password, key_);
     inTransaction(db_, [&](fb::Transaction& tr) {
         const TOperatorRow row = storedRow(tr, userIdNo);
-        if (!CanEdit(actor, row.FUserName))
+        if (!Rights::MayEditOperator(actor, row.FUserName))
             throw TRefusal(kNotice, NoPermissionText());
-        if ((name != row.FUserName && !NameEditable(row.FUserName))
-            || (grade != row.FGrade && !GradeEditable(actor, row.FUserName)))
+        if ((name != row.FUserName && !Rights::OperatorNameEditable(row.FUserName))
+            || (grade != row.FGrade && !Rights::OperatorGradeEditable(actor, row.FUserName)))
             throw TRefusal(kNotice, NoPermissionText());
         checkGrade(grade);
         checkName(tr, name, userIdNo);

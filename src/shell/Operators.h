@@ -2,6 +2,7 @@
 #include "app/Refusal.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Transaction.h"
+#include "shell/Rights.h"
 
 #include <QString>
 #include <QStringList>
@@ -16,12 +17,6 @@ struct TOperatorRow {
     qint32 FUserIdNo = 0;
     QString FUserName;
     qint32 FGrade = 2;
-};
-
-// Who is acting, as the login left it (FLevel 1 master, 2 staff, 3 nobody).
-struct TOperatorActor {
-    QString FUserName;
-    qint32 FLevel = 3;
 };
 
 enum class TLoginResult { Ok, UnknownOperator, WrongPassword };
@@ -47,14 +42,7 @@ public:
 
     QVector<TOperatorRow> List();
 
-    // Rights of the list window.
-    static bool CanAdd(const TOperatorActor& actor);
-    static bool CanEdit(const TOperatorActor& actor, const QString& rowName);
-    static bool CanDelete(const TOperatorActor& actor, const QString& rowName);
-    // Whether the input window lets the name / grade of the row change.
-    static bool NameEditable(const QString& rowName);
-    static bool GradeEditable(const TOperatorActor& actor, const QString& rowName);
-
+    // The changes below check the rights of shell/Rights.h again inside their transaction.
     // Adds an operator; returns its key. Empty passwords are refused (the list window adds nothing then).
     qint32 Add(const TOperatorActor& actor, const QString& name, const QString& password, qint32 grade);
     // Changes name, grade and, when password is not empty, the password of the row userIdNo. A name or

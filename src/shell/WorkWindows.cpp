@@ -1,5 +1,6 @@
 #include "shell/WorkWindows.h"
 
+#include "office/FrmReCalculateDays.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmBlog.h"
 #include "shell/FrmLogIn.h"
@@ -9,26 +10,27 @@
 
 void RegisterWorkWindows(TMyMenu& hub)
 {
-    using Kind = TMyMenu::Kind;
     using Created = TMyMenu::Created;
-    hub.registerWindow(QStringLiteral("About"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
+    hub.registerWindow<WindowId::About>([](TMyMenu& h, const TNoArgs&) {
         TFrmAbout::Execute(h.FOwnerForm);
         return Created{};
     });
-    hub.registerWindow(QStringLiteral("UserInfo"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
+    hub.registerWindow<WindowId::UserInfo>([](TMyMenu& h, const TNoArgs&) {
         // Execute reads the business record back for the receipts when the window closes.
         TFrmUserInfo::Execute(h.FOwnerForm);
         return Created{};
     });
-    hub.registerWindow(QStringLiteral("Login"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
+    hub.registerWindow<WindowId::Login>([](TMyMenu& h, const TNoArgs&) {
         TFrmLogIn::Execute(h.FOwnerForm);
         return Created{};
     });
-    hub.registerWindow(QStringLiteral("Blog"), Kind::Singleton, 1, [](TMyMenu&, const TMyMenu::OpenArgs&) {
-        return Created{new TFrmBlog};
-    });
-    hub.registerWindow(QStringLiteral("UserList"), Kind::Modal, -1, [](TMyMenu& h, const TMyMenu::OpenArgs&) {
+    hub.registerWindow<WindowId::Blog>([](TMyMenu&, const TNoArgs&) { return Created{new TFrmBlog}; });
+    hub.registerWindow<WindowId::UserList>([](TMyMenu& h, const TNoArgs&) {
         TFrmUserList::Execute(h.FOwnerForm);
+        return Created{};
+    });
+    hub.registerWindow<WindowId::ReCalculateDays>([](TMyMenu& h, const TNoArgs&) {
+        TFrmReCalculateDays::Execute(h.FOwnerForm);
         return Created{};
     });
 }

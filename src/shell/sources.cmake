@@ -1,4 +1,5 @@
-# Sources of the shell (main window and the registration of the work windows) and its platform parts.
+# The shell: the main window with its menu table, the registration of the work windows, and its
+# platform parts.
 list(APPEND VAREN_WIDGETS_SOURCES
   shell/FrmBlog.cpp
   shell/FrmMain.cpp
@@ -7,6 +8,7 @@ list(APPEND VAREN_WIDGETS_SOURCES
   platform/SingleInstance.cpp
 )
 list(APPEND VAREN_CORE_SOURCES
+  shell/MainMenuTable.cpp
   platform/ProcessList.cpp
 )
 # The web window.

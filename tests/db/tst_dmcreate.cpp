@@ -2,6 +2,7 @@
 #include "app/Dialogs.h"
 #include "app/Formats.h"
 #include "app/IniFile.h"
+#include "app/Session.h"
 #include "app/SharedRecords.h"
 #include "db/Dm.h"
 #include "support/TestEnv.h"
@@ -72,15 +73,14 @@ void TstDmCreate::operatorRecordIsReset()
 {
     TestEnv env;
     env.writeFile("varenstd.conf", "[APP]\r\nTYPE=1\r\n");
-    LogInInfo().FUserName = QStringLiteral("관리자");
-    LogInInfo().FLevel = 1;
-    LogInInfo().FLogined = true;
+    TSession::instance().LogIn(QStringLiteral("관리자"), 1);
     TDm dm;
     dm.DataModuleCreate();
-    QCOMPARE(LogInInfo().FUserName, QString());
-    QCOMPARE(LogInInfo().FUserID, QString());
-    QCOMPARE(LogInInfo().FLevel, 3);
-    QCOMPARE(LogInInfo().FLogined, false);
+    const TLogInInfo& info = TSession::instance().info();
+    QCOMPARE(info.FUserName, QString());
+    QCOMPARE(info.FUserID, QString());
+    QCOMPARE(info.FLevel, 3);
+    QCOMPARE(info.FLogined, false);
     QCOMPARE(ConfigFiles::varenConfPath(), env.file("varenstd.conf"));
     QCOMPARE(ConfigFiles::varenIniPath(), env.file("varenstd.ini"));
     QCOMPARE(DateToStr(QDate(2026, 12, 16)), QStringLiteral("2026-12-16"));

@@ -4,6 +4,8 @@
 #include "app/IniFile.h"
 #include "db/FrmServerInfo.h"
 #include "platform/ProcessLauncher.h"
+#include "support/Child.h"
+#include "support/RecordingLauncher.h"
 #include "support/TestEnv.h"
 
 #include <QCheckBox>
@@ -12,31 +14,7 @@
 #include <QtTest>
 
 namespace {
-const QString kKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
-
-struct Started {
-    QString program;
-    QStringList args;
-};
-
-class RecordingLauncher : public ProcessLauncher {
-public:
-    std::vector<Started> started;
-    bool startDetached(const QString& program, const QStringList& args, const QString&) override
-    {
-        started.push_back({program, args});
-        return true;
-    }
-};
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
+const QString kKey = TestEnv::ConfigKey();
 }
 
 // The server settings dialog, driven through its controls.
@@ -163,7 +141,7 @@ void TstFrmServerInfo::saveEncryptsThePassword()
     const QString stored = conf.readString("DBMS", "PW");
     QVERIFY(!stored.contains("비밀번호"));
     QCOMPARE(DecryptConfigValue(stored, kKey), QStringLiteral("비밀번호123"));
-    QVERIFY(launcher_->started.empty()); // 10.0.0.2 is not this PC
+    QVERIFY(launcher_->launches.empty()); // 10.0.0.2 is not this PC
 }
 
 void TstFrmServerInfo::serverPcStartsTheUtility()
@@ -176,9 +154,9 @@ void TstFrmServerInfo::serverPcStartsTheUtility()
     child<QLineEdit>(dlg, "edtPortNo")->setText("3050");
     child<QCheckBox>(dlg, "checkServer")->setChecked(true);
     child<QPushButton>(dlg, "btnSave")->click();
-    QCOMPARE(launcher_->started.size(), size_t(1));
-    QCOMPARE(launcher_->started[0].program, env.file("VarenUtil"));
-    QCOMPARE(launcher_->started[0].args, QStringList{":varenstd"});
+    QCOMPARE(launcher_->launches.size(), size_t(1));
+    QCOMPARE(launcher_->launches[0].program, env.file("VarenUtil"));
+    QCOMPARE(launcher_->launches[0].args, QStringList{":varenstd"});
 }
 
 void TstFrmServerInfo::cancelSavesNothing()

@@ -1,9 +1,9 @@
 #include "app/Clock.h"
 #include "app/Dialogs.h"
 #include "db/Schema.h"
-#include "db/fb/Query.h"
-#include "db/fb/Transaction.h"
 #include "office/FrmReCalculateDays.h"
+#include "support/Child.h"
+#include "support/DbRead.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
@@ -19,23 +19,11 @@ INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CUSTNAME, BIRTHDAY, BSL, YBIRTHDAY) VALUE
 INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CUSTNAME, MARRYDAY, MSL, DORMANCY) VALUES (3, 'dormant', '2015-10-03', '양', 1);
 )";
 
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
 QDate storedDate(fb::Attachment& db, const QString& column, int id)
 {
-    fb::Transaction tr(db);
-    tr.start();
-    fb::Query q(tr, QStringLiteral("SELECT %1 FROM TB_CUSTOMER WHERE CUSTOMERIDNO = :ID").arg(column));
-    q.param(QStringLiteral("ID")).setInt(id);
-    q.fetchOne();
-    return q.field(0).toDateTime().date();
+    return ReadValue(db, QStringLiteral("SELECT %1 FROM TB_CUSTOMER WHERE CUSTOMERIDNO = :ID").arg(column), {{QStringLiteral("ID"), id}})
+        .toDateTime()
+        .date();
 }
 
 } // namespace

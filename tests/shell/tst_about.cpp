@@ -4,6 +4,7 @@
 #include "controls/LinkLabel.h"
 #include "shell/FrmAbout.h"
 #include "shell/ReleaseNotes.h"
+#include "support/Child.h"
 #include "support/TestEnv.h"
 
 #include <QLabel>
@@ -12,15 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 } // namespace
 

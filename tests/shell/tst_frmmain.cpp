@@ -1,7 +1,7 @@
 #include "app/AppPaths.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
-#include "app/SharedRecords.h"
+#include "app/Session.h"
 #include "app/VersionInfo.h"
 #include "controls/ExBar.h"
 #include "controls/GridModel.h"
@@ -12,9 +12,12 @@
 #include "db/Schema.h"
 #include "platform/SingleInstance.h"
 #include "shell/FrmMain.h"
+#include "shell/MainMenuTable.h"
 #include "shell/MyMenu.h"
+#include "shell/Rights.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
+#include "support/TestWorkWindow.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -23,6 +26,8 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -49,15 +54,6 @@ QWidget* testChild(const QString& name)
     return w;
 }
 
-// A customer window with the delete button whose state follows the operator's grade.
-QWidget* customerChild()
-{
-    QWidget* w = testChild(QStringLiteral("ViewCustomer"));
-    auto* del = new QPushButton(QStringLiteral("삭제"), w);
-    del->setObjectName(QStringLiteral("btnCustDelete"));
-    return w;
-}
-
 bool deleteEnabled(QMdiSubWindow* sub)
 {
     return sub->widget()->findChild<QPushButton*>(QStringLiteral("btnCustDelete"))->isEnabled();
@@ -75,6 +71,9 @@ private Q_SLOTS:
     void cleanup();
 
     void layoutAndNames();
+    void menusFollowTheTable();
+    void commandsReachTheHub_data();
+    void commandsReachTheHub();
     void menusAndSideItemsPerGrade_data();
     void menusAndSideItemsPerGrade();
     void statusTexts_data();
@@ -103,6 +102,7 @@ private:
     int logins_ = 0;
     QList<qint64> customers_;
     QStringList searches_;   // texts the customer search was opened with
+    QList<WindowId> opened_; // windows the menu commands asked the hub for
     int localBackups_ = 0;
 };
 
@@ -131,11 +131,12 @@ void TstFrmMain::init()
 {
     Application::ResetTermination();
     env_->dialogs().clear();
-    LogInInfo().Reset();
+    TSession::instance().Reset();
     grade_ = 1;
     logins_ = 0;
     customers_.clear();
     searches_.clear();
+    opened_.clear();
     localBackups_ = 0;
 }
 
@@ -151,26 +152,23 @@ std::unique_ptr<TFrmMain> TstFrmMain::makeMain()
 {
     auto frm = std::make_unique<TFrmMain>();
     TMyMenu& hub = frm->hub();
-    hub.registerWindow(QStringLiteral("Login"), TMyMenu::Kind::Modal, -1, [this](TMyMenu&, const TMyMenu::OpenArgs&) {
+    hub.registerWindow<WindowId::Login>([this](TMyMenu&, const TNoArgs&) {
         ++logins_;
-        LogInInfo().Reset();
-        if (grade_ < 3) {
-            LogInInfo().FLevel = grade_;
-            LogInInfo().FUserName = QStringLiteral("operator%1").arg(grade_);
-            LogInInfo().FLogined = true;
-        }
+        TSession::instance().Reset();
+        if (grade_ < 3)
+            TSession::instance().LogIn(QStringLiteral("operator%1").arg(grade_), grade_);
         return TMyMenu::Created{};
     });
-    hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, -1,
-                       [this](TMyMenu&, const TMyMenu::OpenArgs& args) {
-                           customers_.push_back(args.key);
-                           return TMyMenu::Created{customerChild(), true};
-                       });
-    hub.registerWindow(QStringLiteral("FindCustomer"), TMyMenu::Kind::Modal, -1, [this](TMyMenu&, const TMyMenu::OpenArgs& args) {
-        searches_ << args.text;
+    hub.registerWindow<WindowId::ViewCustomer>([this](TMyMenu&, const TViewCustomerArgs& args) {
+        customers_.push_back(args.key);
+        // A customer window with the delete button whose state follows the operator's grade.
+        return TMyMenu::Created{new TestWorkWindow(QStringLiteral("ViewCustomer"), args, true), true};
+    });
+    hub.registerWindow<WindowId::FindCustomer>([this](TMyMenu&, const TFindCustomerArgs& args) {
+        searches_ << args.tel;
         return TMyMenu::Created{};
     });
-    hub.registerWindow(QStringLiteral("LocalBackup"), TMyMenu::Kind::Modal, -1, [this](TMyMenu&, const TMyMenu::OpenArgs&) {
+    hub.registerWindow<WindowId::LocalBackup>([this](TMyMenu&, const TNoArgs&) {
         ++localBackups_;
         return TMyMenu::Created{};
     });
@@ -203,6 +201,114 @@ void TstFrmMain::layoutAndNames()
     QCOMPARE(frm->menuItem("MenuUserList")->property("Tag").toInt(), 2);
     QCOMPARE(frm->menuItem("MenuReCalculateofDays")->property("Tag").toInt(), 1);
     QCOMPARE(frm->menuItem("MenuDalmo")->text(), QStringLiteral("Dalmo 홈페이지"));
+}
+
+void TstFrmMain::menusFollowTheTable()
+{
+    auto frm = makeMain();
+    int bar = 0;
+    QString menu;
+    for (const TMenuEntry& e : MainMenuTable()) {
+        switch (e.place) {
+        case TMenuPlace::Menu: {
+            menu = e.name;
+            auto* m = frm->MainMenu->findChild<QMenu*>(e.name);
+            QVERIFY2(m, qPrintable(e.name));
+            QCOMPARE(m->title(), e.caption);
+            break;
+        }
+        case TMenuPlace::MenuItem:
+        case TMenuPlace::BarItem: {
+            ++bar;
+            QAction* a = frm->menuItem(e.name);
+            QVERIFY2(a, qPrintable(e.name));
+            QCOMPARE(a->text(), e.caption);
+            QCOMPARE(a->property("Tag").toInt(), Rights::Tag(e.right));
+            // In the menu above it in the table, or on the bar itself.
+            if (e.place == TMenuPlace::MenuItem)
+                QVERIFY2(frm->MainMenu->findChild<QMenu*>(menu)->actions().contains(a), qPrintable(e.name));
+            else
+                QVERIFY2(frm->MainMenu->actions().contains(a), qPrintable(e.name));
+            break;
+        }
+        case TMenuPlace::SideGroup:
+        case TMenuPlace::SideItem:
+            break;
+        }
+    }
+    QCOMPARE(bar, int(kTag1.size() + kTag2.size() + kUntagged.size()));
+    const QVector<TMenuEntry> side = SideMenuItems();
+    QCOMPARE(frm->pnMenu->itemCount(), int(side.size()));
+    for (int n = 0; n < side.size(); ++n) {
+        QCOMPARE(frm->pnMenu->itemCaption(n), side[n].caption);
+        QCOMPARE(frm->pnMenu->itemHint(n), side[n].hint);
+    }
+}
+
+void TstFrmMain::commandsReachTheHub_data()
+{
+    QTest::addColumn<QString>("item");  // a menu-bar item, or "side N"
+    QTest::addColumn<int>("window");
+    const QList<std::pair<const char*, WindowId>> rows = {
+        {"MenuAccount", WindowId::Account},         {"MenuSchedule", WindowId::Schedule},
+        {"MenuGroupCode", WindowId::CustGroupCode}, {"MenuCustFind", WindowId::FindCustomer},
+        {"MenuCustReport", WindowId::Report},       {"MenuDormCustReport", WindowId::DormancyReport},
+        {"MenuGoodsCode", WindowId::GoodsCode},     {"menuBuy", WindowId::FindCompany},
+        {"MenuReportJaego", WindowId::RepotJaego},  {"MenuNoneCustSales", WindowId::NoneCustSales},
+        {"MenuGoodsReport", WindowId::GoodsReport}, {"MenuEmployee", WindowId::Employee},
+        {"MenuTimeSheet", WindowId::TimeSheet},     {"MenuReader", WindowId::Reader},
+        {"MenuFJuso", WindowId::ZipcodeFJuso},      {"MenuUserList", WindowId::UserList},
+        {"MenuUserInfo", WindowId::UserInfo},       {"MenuReCalculateofDays", WindowId::ReCalculateDays},
+        {"MenuAbout", WindowId::About},             {"MenuBackup", WindowId::LocalBackup},
+        {"side 2", WindowId::LocalBackup},          {"side 3", WindowId::FindCustomer},
+        {"side 5", WindowId::Report},               {"side 6", WindowId::NoneCustSales},
+        {"side 7", WindowId::TimeSheet},            {"side 8", WindowId::Schedule},
+        {"side 9", WindowId::Account},              {"side 10", WindowId::FindCompany},
+        {"side 11", WindowId::RepotJaego},          {"side 12", WindowId::GoodsReport},
+    };
+    for (const auto& [item, window] : rows)
+        QTest::newRow(item) << QString::fromLatin1(item) << int(window);
+}
+
+void TstFrmMain::commandsReachTheHub()
+{
+    QFETCH(QString, item);
+    QFETCH(int, window);
+    auto frm = makeMain();
+    frm->FormCreate();
+    TMyMenu& hub = frm->hub();
+    const auto record = [this](WindowId id) {
+        return [this, id](TMyMenu&, const auto&) {
+            opened_ << id;
+            return TMyMenu::Created{};
+        };
+    };
+    hub.registerWindow<WindowId::Account>(record(WindowId::Account));
+    hub.registerWindow<WindowId::Schedule>(record(WindowId::Schedule));
+    hub.registerWindow<WindowId::CustGroupCode>(record(WindowId::CustGroupCode));
+    hub.registerWindow<WindowId::FindCustomer>(record(WindowId::FindCustomer));
+    hub.registerWindow<WindowId::Report>(record(WindowId::Report));
+    hub.registerWindow<WindowId::DormancyReport>(record(WindowId::DormancyReport));
+    hub.registerWindow<WindowId::GoodsCode>(record(WindowId::GoodsCode));
+    hub.registerWindow<WindowId::FindCompany>(record(WindowId::FindCompany));
+    hub.registerWindow<WindowId::RepotJaego>(record(WindowId::RepotJaego));
+    hub.registerWindow<WindowId::NoneCustSales>(record(WindowId::NoneCustSales));
+    hub.registerWindow<WindowId::GoodsReport>(record(WindowId::GoodsReport));
+    hub.registerWindow<WindowId::Employee>(record(WindowId::Employee));
+    hub.registerWindow<WindowId::TimeSheet>(record(WindowId::TimeSheet));
+    hub.registerWindow<WindowId::Reader>(record(WindowId::Reader));
+    hub.registerWindow<WindowId::ZipcodeFJuso>(record(WindowId::ZipcodeFJuso));
+    hub.registerWindow<WindowId::UserList>(record(WindowId::UserList));
+    hub.registerWindow<WindowId::UserInfo>(record(WindowId::UserInfo));
+    hub.registerWindow<WindowId::ReCalculateDays>(record(WindowId::ReCalculateDays));
+    hub.registerWindow<WindowId::About>(record(WindowId::About));
+    hub.registerWindow<WindowId::LocalBackup>(record(WindowId::LocalBackup));
+    if (item.startsWith(QLatin1String("side ")))
+        emit frm->pnMenu->itemClicked(item.mid(5).toInt());
+    else
+        frm->menuItem(item)->trigger();
+    QCOMPARE(opened_, QList<WindowId>{WindowId(window)});
+    QVERIFY(env_->dialogs().shown().empty());
 }
 
 void TstFrmMain::menusAndSideItemsPerGrade_data()
@@ -297,7 +403,7 @@ void TstFrmMain::notificationCodes()
 
     frm->hub().PostNotify(3, 42);
     QTRY_COMPARE(customers_, QList<qint64>{42});
-    QVERIFY(frm->hub().FindChild(QStringLiteral("ViewCustomer"), 42));
+    QVERIFY(frm->hub().FindChild(WindowId::ViewCustomer, 42));
 }
 
 void TstFrmMain::logOffKeepsWorkWindowsOpen()
@@ -309,7 +415,7 @@ void TstFrmMain::logOffKeepsWorkWindowsOpen()
     frm->hub().ViewCustomer(7);
     frm->hub().ViewCustomer(8);
     QCOMPARE(frm->mdiArea()->subWindowList().size(), 2);
-    QMdiSubWindow* seven = frm->hub().FindChild(QStringLiteral("ViewCustomer"), 7);
+    QMdiSubWindow* seven = frm->hub().FindChild(WindowId::ViewCustomer, 7);
     QVERIFY(!deleteEnabled(seven));
 
     grade_ = 1;
@@ -344,18 +450,17 @@ void TstFrmMain::firstShowOpensTheBlogWhenOnline()
     NetworkState::setProbe([online] { return online; });
     auto frm = makeMain();
     int blogs = 0;
-    frm->hub().registerWindow(QStringLiteral("Blog"), TMyMenu::Kind::Singleton, 1,
-                              [&](TMyMenu&, const TMyMenu::OpenArgs&) {
-                                  ++blogs;
-                                  return TMyMenu::Created{testChild(QStringLiteral("FrmBlog"))};
-                              });
+    frm->hub().registerWindow<WindowId::Blog>([&](TMyMenu&, const TNoArgs&) {
+        ++blogs;
+        return TMyMenu::Created{testChild(QStringLiteral("FrmBlog"))};
+    });
     QSignalSpy notified(&frm->hub(), &TMyMenu::notify);
     frm->FormCreate();
     QTRY_COMPARE(notified.size(), 1);
     QCOMPARE(notified.first().first().toInt(), 2);
     QCOMPARE(frm->focusWidget(), frm->edtCardFind);
     QCOMPARE(blogs, online ? 1 : 0);
-    QCOMPARE(frm->hub().FindChild(QStringLiteral("Blog")) != nullptr, online);
+    QCOMPARE(frm->hub().FindChild(WindowId::Blog) != nullptr, online);
     // Only the first show opens it.
     frm->hide();
     frm->show();

@@ -3,13 +3,14 @@
 #include "app/ConfigCipher.h"
 #include "app/DeployConfig.h"
 #include "app/Dialogs.h"
+#include "app/Session.h"
 #include "app/SharedRecords.h"
 #include "db/Dm.h"
 #include "db/Schema.h"
-#include "db/fb/Query.h"
-#include "db/fb/Transaction.h"
 #include "shell/FrmLogIn.h"
 #include "shell/Operators.h"
+#include "support/Child.h"
+#include "support/DbRead.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
@@ -18,22 +19,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
 namespace {
 
-const QString kKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+const QString kKey = TestEnv::ConfigKey();
 const QString kMaster = QStringLiteral("마스터");
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 // deploy.conf with the configuration key and, unless empty, the initial master password.
 void writeDeploy(TestEnv& env, const QByteArray& initialPassword)
@@ -45,14 +38,7 @@ void writeDeploy(TestEnv& env, const QByteArray& initialPassword)
     DeployConfig::reload();
 }
 
-qint64 operatorCount(fb::Attachment& db)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::Query q(tr, QStringLiteral("SELECT COUNT(*) FROM TB_USERLIST"));
-    q.fetchOne();
-    return q.field(0).toInt64();
-}
+qint64 operatorCount(fb::Attachment& db) { return ReadInt(db, QStringLiteral("SELECT COUNT(*) FROM TB_USERLIST")); }
 
 void logIn(TFrmLogIn& dlg, const QString& name, const QString& password)
 {
@@ -70,7 +56,7 @@ private Q_SLOTS:
     void init()
     {
         Application::ResetTermination();
-        LogInInfo().Reset();
+        TSession::instance().Reset();
     }
     void cleanup() { TFrmLogIn::UpdateCheckHook() = nullptr; }
 
@@ -167,8 +153,11 @@ void TstLogin::login()
     TFrmLogIn dlg(db.attachment());
     TOperators(db.attachment(), kKey).Add({kMaster, 1}, QStringLiteral("kim"), QStringLiteral("pw"), 2);
     dlg.show();
+    QSignalSpy changed(&TSession::instance(), &TSession::changed);
     logIn(dlg, name, password);
     QCOMPARE(child<QLabel>(dlg, "dspLogin")->text(), message);
+    // Only a successful login tells the session's listeners.
+    QCOMPARE(changed.count(), message.isEmpty() ? 1 : 0);
     QCOMPARE(LogInInfo().FLevel, level);
     QCOMPARE(LogInInfo().FLogined, message.isEmpty());
     QCOMPARE(dlg.Logined(), message.isEmpty());

@@ -2,13 +2,18 @@
 #include "app/Application.h"
 #include "app/ConfigFiles.h"
 #include "app/Dialogs.h"
-#include "app/SharedRecords.h"
+#include "app/Session.h"
 #include "db/Dm.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/ProgramFiles.h"
 #include "shell/MdiTabBar.h"
 #include "shell/MyMenu.h"
+#include "shell/WorkWindows.h"
+#include "support/RecordingLauncher.h"
+#include "support/ScopedLogin.h"
+#include "support/TestChooserDialog.h"
 #include "support/TestEnv.h"
+#include "support/TestWorkWindow.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -23,25 +28,10 @@
 #include <QLineEdit>
 #include <QtTest>
 #include <stdexcept>
+#include <type_traits>
+#include <vector>
 
 namespace {
-
-struct Launch {
-    QString program;
-    QStringList args;
-    QString folder;
-};
-
-class RecordingLauncher : public ProcessLauncher {
-public:
-    bool startDetached(const QString& program, const QStringList& args, const QString& folder) override
-    {
-        launches.push_back({program, args, folder});
-        return succeed;
-    }
-    std::vector<Launch> launches;
-    bool succeed = true;
-};
 
 // The main window's parts as the hub sees them.
 struct Shell {
@@ -59,36 +49,35 @@ struct Shell {
     int windows() const { return int(area->subWindowList().size()); }
 };
 
-// A stand-in work window: a plain widget named after the window it replaces.
-TMyMenu::Factory testWindow(const char* name, int* created = nullptr, QStringList* texts = nullptr)
+// A stand-in work window named after the window it replaces; a customer window takes its
+// arguments as a real one does. Counts its creations and keeps the arguments it was made with.
+template <WindowId Id>
+TMyMenu::Factory<Id> testWindow(const char* name, int* created = nullptr, std::vector<WindowArgsOf<Id>>* made = nullptr)
 {
-    return [=](TMyMenu&, const TMyMenu::OpenArgs& args) {
+    return [=](TMyMenu&, const WindowArgsOf<Id>& args) {
         if (created)
             ++*created;
-        if (texts)
-            texts->push_back(args.text);
-        auto* w = new QWidget;
-        w->setObjectName(QLatin1String(name));
-        auto* pet = new QCheckBox(w);
-        pet->setObjectName(QStringLiteral("PetCardIN"));
-        pet->setChecked(args.isPet);
-        return TMyMenu::Created{w, true};
+        if (made)
+            made->push_back(args);
+        if constexpr (std::is_same_v<WindowArgsOf<Id>, TViewCustomerArgs>)
+            return TMyMenu::Created{new TestWorkWindow(QLatin1String(name), args, true), true};
+        else
+            return TMyMenu::Created{new TestWorkWindow(QLatin1String(name)), true};
     };
 }
 
-// A modal stand-in that closes itself with `result` as soon as its loop runs.
-TMyMenu::Factory testDialog(int result, const QVariant& selected = {}, int* created = nullptr)
+// A modal picking window that closes itself with `result` as soon as its loop runs.
+template <WindowId Id>
+TMyMenu::Factory<Id> testDialog(int result, std::optional<qint64> chosen = std::nullopt, int* created = nullptr)
 {
-    return [=](TMyMenu& hub, const TMyMenu::OpenArgs&) {
+    return [=](TMyMenu& hub, const WindowArgsOf<Id>&) {
         if (created)
             ++*created;
-        auto* d = new QDialog(hub.FOwnerForm);
-        if (selected.isValid())
-            d->setProperty("selectedKey", selected);
-        QMetaObject::invokeMethod(d, [d, result] { d->done(result); }, Qt::QueuedConnection);
-        return TMyMenu::Created{d, true};
+        return TMyMenu::Created{new TestChooserDialog(result, chosen, hub.FOwnerForm), true};
     };
 }
+
+TestWorkWindow* workWindow(QMdiSubWindow* sub) { return qobject_cast<TestWorkWindow*>(sub->widget()); }
 
 void closeAndDelete(QMdiSubWindow* w)
 {
@@ -123,19 +112,20 @@ private slots:
     {
         Shell s;
         int created = 0;
-        s.hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, 3,
-                             testWindow("TFrmCustomSalesInfo", &created));
+        s.hub.registerWindow<WindowId::ViewCustomer>(testWindow<WindowId::ViewCustomer>("TFrmCustomSalesInfo", &created));
         s.hub.ViewCustomer(17);
         s.hub.ViewCustomer(17, QStringLiteral("0000017"), true);
         QCOMPARE(created, 1);
         QCOMPARE(s.windows(), 1);
         QCOMPARE(s.tabs->count(), 1);
         QCOMPARE(s.tabs->iconIndexAt(0), 3);
-        QMdiSubWindow* first = s.hub.FindChild(QStringLiteral("ViewCustomer"), 17);
+        QMdiSubWindow* first = s.hub.FindChild(WindowId::ViewCustomer, 17);
         QVERIFY(first);
         QCOMPARE(first->widget()->property("Tag").toLongLong(), 17);
+        QCOMPARE(first->widget()->property("varenWindow").toString(), QStringLiteral("ViewCustomer"));
         // The second request only tells the open window that the card lies in the terminal.
         QVERIFY(first->widget()->findChild<QCheckBox*>(QStringLiteral("PetCardIN"))->isChecked());
+        QCOMPARE(workWindow(first)->reopenCalls, 1);
 
         s.hub.ViewCustomer(18);
         QCOMPARE(created, 2);
@@ -153,8 +143,8 @@ private slots:
     void customerNotFoundHasNoTab()
     {
         Shell s;
-        s.hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, 3,
-                             [](TMyMenu&, const TMyMenu::OpenArgs&) { return TMyMenu::Created{new QWidget, false}; });
+        s.hub.registerWindow<WindowId::ViewCustomer>(
+            [](TMyMenu&, const TViewCustomerArgs&) { return TMyMenu::Created{new QWidget, false}; });
         s.hub.ViewCustomer(99);
         QCOMPARE(s.windows(), 1);
         QCOMPARE(s.tabs->count(), 0);
@@ -174,51 +164,51 @@ private slots:
         QFETCH(int, grade);
         QFETCH(bool, found);
         QFETCH(bool, isPet);
-        LogInInfo().FLevel = grade;
+        ScopedLogin login(QStringLiteral("operator"), grade);
         Shell s;
-        s.hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, 3,
-                             [found](TMyMenu&, const TMyMenu::OpenArgs&) {
-                                 auto* w = new QWidget;
-                                 auto* del = new QPushButton(w);
-                                 del->setObjectName(QStringLiteral("btnCustDelete"));
-                                 del->setEnabled(false);
-                                 auto* bar = new QStatusBar(w);
-                                 bar->setObjectName(QStringLiteral("StatusBar"));
-                                 auto* pet = new QCheckBox(w);
-                                 pet->setObjectName(QStringLiteral("PetCardIN"));
-                                 return TMyMenu::Created{w, found};
-                             });
+        std::vector<TViewCustomerArgs> made;
+        s.hub.registerWindow<WindowId::ViewCustomer>([found, &made](TMyMenu&, const TViewCustomerArgs& args) {
+            made.push_back(args);
+            return TMyMenu::Created{new TestWorkWindow(QStringLiteral("TFrmCustomSalesInfo"), args, found), found};
+        });
         s.hub.ViewCustomer(8, QStringLiteral("0000008"), isPet);
-        QWidget* w = s.hub.FindChild(QStringLiteral("ViewCustomer"), 8)->widget();
+        QCOMPARE(made.size(), size_t(1));
+        QCOMPARE(made.front().key, 8);
+        QCOMPARE(made.front().cardNo, QStringLiteral("0000008"));
+        QCOMPARE(made.front().isPet, isPet);
+        TestWorkWindow* w = workWindow(s.hub.FindChild(WindowId::ViewCustomer, 8));
         QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("btnCustDelete"))->isEnabled(), found && grade == 1);
         QCOMPARE(w->findChild<QCheckBox*>(QStringLiteral("PetCardIN"))->isChecked(), found && isPet);
         if (found)   // a window of a missing customer is left as it was made
             QCOMPARE(w->findChild<QStatusBar*>(QStringLiteral("StatusBar"))->isVisible(), isPet);
+        // The hub gives the grade only to a window whose record exists.
+        QCOMPARE(w->gradeCalls, found ? 1 : 0);
+        if (found)
+            QCOMPARE(w->lastGrade, grade);
         QCOMPARE(s.tabs->count(), found ? 1 : 0);
-        LogInInfo().FLevel = 3;
     }
 
     void singletonBroughtForward()
     {
         Shell s;
         int created = 0;
-        s.hub.registerWindow(QStringLiteral("GoodsCode"), TMyMenu::Kind::Singleton, 5, testWindow("TFrmGoodsCode", &created));
-        s.hub.registerWindow(QStringLiteral("Account"), TMyMenu::Kind::Singleton, 10, testWindow("TFrmAccount"));
+        s.hub.registerWindow<WindowId::GoodsCode>(testWindow<WindowId::GoodsCode>("TFrmGoodsCode", &created));
+        s.hub.registerWindow<WindowId::Account>(testWindow<WindowId::Account>("TFrmAccount"));
         s.hub.GoodsCode();
         s.hub.Account();
         s.hub.GoodsCode();
         QCOMPARE(created, 1);
         QCOMPARE(s.windows(), 2);
-        QCOMPARE(s.area->activeSubWindow(), s.hub.FindChild(QStringLiteral("GoodsCode")));
-        QCOMPARE(s.tabs->iconIndexAt(s.tabs->tabOf(s.hub.FindChild(QStringLiteral("GoodsCode")))), 5);
+        QCOMPARE(s.area->activeSubWindow(), s.hub.FindChild(WindowId::GoodsCode));
+        QCOMPARE(s.tabs->iconIndexAt(s.tabs->tabOf(s.hub.FindChild(WindowId::GoodsCode))), 5);
         // The caption of the window stands in the frame and the tab.
-        QCOMPARE(s.hub.FindChild(QStringLiteral("GoodsCode"))->windowTitle(), QStringLiteral("상품코드 관리"));
+        QCOMPARE(s.hub.FindChild(WindowId::GoodsCode)->windowTitle(), QStringLiteral("상품코드 관리"));
     }
 
     void childOpensAtItsDesignedSize()
     {
         Shell s;
-        s.hub.registerWindow(QStringLiteral("Employee"), TMyMenu::Kind::Singleton, 8, [](TMyMenu&, const TMyMenu::OpenArgs&) {
+        s.hub.registerWindow<WindowId::Employee>([](TMyMenu&, const TNoArgs&) {
             auto* w = new QWidget;
             auto* layout = new QVBoxLayout(w);
             layout->addWidget(new QLineEdit(w));
@@ -226,7 +216,7 @@ private slots:
             return TMyMenu::Created{w, true};
         });
         s.hub.Employee();
-        QMdiSubWindow* sub = s.hub.FindChild(QStringLiteral("Employee"));
+        QMdiSubWindow* sub = s.hub.FindChild(WindowId::Employee);
         QVERIFY(sub);
         QCOMPARE(sub->widget()->size(), QSize(640, 480));
     }
@@ -234,11 +224,11 @@ private slots:
     void tabFollowsCaptionAndGoesWithWindow()
     {
         Shell s;
-        s.hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, 3, testWindow("TFrmCustomSalesInfo"));
+        s.hub.registerWindow<WindowId::ViewCustomer>(testWindow<WindowId::ViewCustomer>("TFrmCustomSalesInfo"));
         s.hub.ViewCustomer(5);
         s.hub.ViewCustomer(6);
-        QMdiSubWindow* five = s.hub.FindChild(QStringLiteral("ViewCustomer"), 5);
-        QMdiSubWindow* six = s.hub.FindChild(QStringLiteral("ViewCustomer"), 6);
+        QMdiSubWindow* five = s.hub.FindChild(WindowId::ViewCustomer, 5);
+        QMdiSubWindow* six = s.hub.FindChild(WindowId::ViewCustomer, 6);
         five->widget()->setWindowTitle(QStringLiteral("홍길동"));
         QCOMPARE(s.tabs->tabText(s.tabs->tabOf(five)), QStringLiteral("홍길동"));
         s.hub.CustFormCaptionChanged(6, QStringLiteral("김철수"));
@@ -283,9 +273,8 @@ private slots:
         Shell s;
         QSignalSpy spy(&s.hub, &TMyMenu::notify);
         int made = 0;
-        QStringList names;
-        s.hub.registerWindow(QStringLiteral("NewCustomer"), TMyMenu::Kind::NewRecord, 0,
-                             testWindow("TFrmCustomInfo", &made, &names));
+        std::vector<TNewCustomerArgs> requests;
+        s.hub.registerWindow<WindowId::NewCustomer>(testWindow<WindowId::NewCustomer>("TFrmCustomInfo", &made, &requests));
         QStringList checked;
         s.hub.setCustomerNameCheck([&](const QString& name) {
             checked << name;
@@ -322,7 +311,10 @@ private slots:
         QCOMPARE(made, created ? 1 : 0);
         QCOMPARE(s.windows(), created ? 1 : 0);
         if (created) {
-            QCOMPARE(names, QStringList{QStringLiteral("홍길동")});
+            QCOMPARE(requests.size(), size_t(1));
+            QCOMPARE(requests.front().name, QStringLiteral("홍길동"));
+            QCOMPARE(requests.front().key, -1);
+            QCOMPARE(requests.front().cardNo, QString());
             QMdiSubWindow* w = s.area->subWindowList().front();
             QCOMPARE(w->windowTitle(), QStringLiteral("신규 등록 []"));
             QCOMPARE(s.tabs->iconIndexAt(s.tabs->tabOf(w)), 0);
@@ -338,7 +330,8 @@ private slots:
     void newCustomerFromCardAlwaysNewWindow()
     {
         Shell s;
-        s.hub.registerWindow(QStringLiteral("NewCustomer"), TMyMenu::Kind::NewRecord, 0, testWindow("TFrmCustomInfo"));
+        std::vector<TNewCustomerArgs> requests;
+        s.hub.registerWindow<WindowId::NewCustomer>(testWindow<WindowId::NewCustomer>("TFrmCustomInfo", nullptr, &requests));
         s.hub.setCustomerNameCheck([](const QString&) { return false; });
         env_->dialogs().answerText(QStringLiteral("가"));
         env_->dialogs().answerText(QStringLiteral("나"));
@@ -346,6 +339,11 @@ private slots:
         s.hub.ViewCustomer(0, QStringLiteral("1234567"), true);
         QCOMPARE(s.windows(), 2);
         QCOMPARE(s.area->subWindowList().front()->windowTitle(), QStringLiteral("신규 등록 [1234567]"));
+        QCOMPARE(requests.size(), size_t(2));
+        QCOMPARE(requests.back().name, QStringLiteral("나"));
+        QCOMPARE(requests.back().key, 0);
+        QCOMPARE(requests.back().cardNo, QStringLiteral("1234567"));
+        QCOMPARE(s.area->subWindowList().front()->widget()->property("Tag").toLongLong(), 0);
     }
 
     void walkInSaleCreatedEachTime()
@@ -353,11 +351,10 @@ private slots:
         VarenIni::setSimpleMode(true);
         Shell s;
         std::vector<bool> modes;
-        s.hub.registerWindow(QStringLiteral("NoneCustSales"), TMyMenu::Kind::NewRecord, 12,
-                             [&](TMyMenu&, const TMyMenu::OpenArgs& args) {
-                                 modes.push_back(args.simpleMode);
-                                 return TMyMenu::Created{new QWidget, true};
-                             });
+        s.hub.registerWindow<WindowId::NoneCustSales>([&](TMyMenu&, const TWalkInSaleArgs& args) {
+            modes.push_back(args.simpleMode);
+            return TMyMenu::Created{new QWidget, true};
+        });
         s.hub.NoneCustSales();
         s.hub.NoneCustSales();
         QCOMPARE(s.windows(), 2);
@@ -383,10 +380,10 @@ private slots:
         QFETCH(int, left);
         QFETCH(int, backups);
         Shell s;
-        s.hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, 3, testWindow("TFrmCustomSalesInfo"));
+        s.hub.registerWindow<WindowId::ViewCustomer>(testWindow<WindowId::ViewCustomer>("TFrmCustomSalesInfo"));
         int shown = 0;
         int openWhenShown = -1;
-        s.hub.registerWindow(QStringLiteral("Backup"), TMyMenu::Kind::Modal, -1, [&](TMyMenu&, const TMyMenu::OpenArgs&) {
+        s.hub.registerWindow<WindowId::Backup>([&](TMyMenu&, const TNoArgs&) {
             ++shown;
             openWhenShown = s.windows();
             return TMyMenu::Created{};
@@ -419,11 +416,14 @@ private slots:
         SetSinglePcMode(singlePc);
         Shell s;
         QStringList ran;
-        for (const QString& name : {QStringLiteral("Backup"), QStringLiteral("LocalBackup")})
-            s.hub.registerWindow(name, TMyMenu::Kind::Modal, -1, [&ran, name](TMyMenu&, const TMyMenu::OpenArgs&) {
+        const auto recording = [&ran](const QString& name) {
+            return [&ran, name](TMyMenu&, const TNoArgs&) {
                 ran << name;
                 return TMyMenu::Created{};
-            });
+            };
+        };
+        s.hub.registerWindow<WindowId::Backup>(recording(QStringLiteral("Backup")));
+        s.hub.registerWindow<WindowId::LocalBackup>(recording(QStringLiteral("LocalBackup")));
         s.hub.Backup();
         QCOMPARE(ran, QStringList{singlePc ? QStringLiteral("LocalBackup") : QStringLiteral("Backup")});
         QVERIFY(env_->dialogs().shown().empty());
@@ -464,20 +464,87 @@ private slots:
     void findCustomerOpensChosen_data()
     {
         QTest::addColumn<int>("result");
-        QTest::newRow("ok") << int(QDialog::Accepted);
-        QTest::newRow("cancel") << int(QDialog::Rejected);
+        QTest::addColumn<qint64>("chosen");  // -1: no row chosen
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("ok") << int(QDialog::Accepted) << qint64(42) << true;
+        QTest::newRow("cancel") << int(QDialog::Rejected) << qint64(42) << false;
+        QTest::newRow("ok without a row") << int(QDialog::Accepted) << qint64(-1) << false;
     }
     void findCustomerOpensChosen()
     {
         QFETCH(int, result);
+        QFETCH(qint64, chosen);
+        QFETCH(bool, opened);
         Shell s;
-        s.hub.registerWindow(QStringLiteral("FindCustomer"), TMyMenu::Kind::Modal, -1, testDialog(result, 42));
-        s.hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, 3, testWindow("TFrmCustomSalesInfo"));
-        s.hub.FindCustomer();
-        QCOMPARE(s.hub.FindChild(QStringLiteral("ViewCustomer"), 42) != nullptr, result == QDialog::Accepted);
+        std::vector<TFindCustomerArgs> searches;
+        s.hub.registerWindow<WindowId::FindCustomer>([&](TMyMenu& hub, const TFindCustomerArgs& args) {
+            searches.push_back(args);
+            return TMyMenu::Created{
+                new TestChooserDialog(result, chosen < 0 ? std::nullopt : std::optional<qint64>(chosen), hub.FOwnerForm), true};
+        });
+        s.hub.registerWindow<WindowId::ViewCustomer>(testWindow<WindowId::ViewCustomer>("TFrmCustomSalesInfo"));
+        s.hub.FindCustomer(QStringLiteral("1234"));
+        QCOMPARE(searches.size(), size_t(1));
+        QCOMPARE(searches.front().tel, QStringLiteral("1234"));
+        QCOMPARE(s.hub.FindChild(WindowId::ViewCustomer, 42) != nullptr, opened);
+        QCOMPARE(s.windows(), opened ? 1 : 0);
         // The dialog is gone after use.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(s.main.findChildren<QDialog*>().isEmpty());
+    }
+
+    void findCompanyOpensChosen()
+    {
+        Shell s;
+        s.hub.registerWindow<WindowId::FindCompany>(testDialog<WindowId::FindCompany>(QDialog::Accepted, 7));
+        std::vector<TViewCompanyArgs> opened;
+        s.hub.registerWindow<WindowId::ViewCompany>([&](TMyMenu&, const TViewCompanyArgs& args) {
+            opened.push_back(args);
+            return TMyMenu::Created{new TestWorkWindow(QStringLiteral("TFrmCompanyBuyInfo")), true};
+        });
+        s.hub.FindCompany();
+        QCOMPARE(opened.size(), size_t(1));
+        QCOMPARE(opened.front().key, 7);
+        QMdiSubWindow* sub = s.hub.FindChild(WindowId::ViewCompany, 7);
+        QVERIFY(sub);
+        QCOMPARE(s.tabs->iconIndexAt(s.tabs->tabOf(sub)), 6);
+        QCOMPARE(sub->windowTitle(), QStringLiteral("거래처 정보"));
+    }
+
+    void newLoginReachesOpenWindows()
+    {
+        ScopedLogin staff(QStringLiteral("kim"), 2);
+        Shell s;
+        // Customer 9 no longer exists: its empty window takes no grade.
+        s.hub.registerWindow<WindowId::ViewCustomer>([](TMyMenu&, const TViewCustomerArgs& args) {
+            const bool found = args.key != 9;
+            return TMyMenu::Created{new TestWorkWindow(QStringLiteral("TFrmCustomSalesInfo"), args, found), found};
+        });
+        s.hub.registerWindow<WindowId::GoodsCode>(testWindow<WindowId::GoodsCode>("TFrmGoodsCode"));
+        s.hub.ViewCustomer(7);
+        s.hub.ViewCustomer(9);
+        s.hub.GoodsCode();
+        TestWorkWindow* seven = workWindow(s.hub.FindChild(WindowId::ViewCustomer, 7));
+        TestWorkWindow* nine = workWindow(s.hub.FindChild(WindowId::ViewCustomer, 9));
+        TestWorkWindow* goods = workWindow(s.hub.FindChild(WindowId::GoodsCode));
+        // A window the hub did not open is left alone.
+        auto* stranger = new TestWorkWindow(QStringLiteral("stranger"));
+        s.area->addSubWindow(stranger)->show();
+        QVERIFY(!seven->btnCustDelete->isEnabled());
+        QCOMPARE(goods->lastGrade, 2);
+
+        TSession::instance().LogIn(QStringLiteral("마스터"), 1);
+        QVERIFY(seven->btnCustDelete->isEnabled());
+        QCOMPARE(seven->gradeCalls, 2);
+        QCOMPARE(goods->gradeCalls, 2);
+        QCOMPARE(goods->lastGrade, 1);
+        QCOMPARE(nine->gradeCalls, 0);
+        QVERIFY(!nine->btnCustDelete->isEnabled());
+        QCOMPARE(stranger->gradeCalls, 0);
+
+        TSession::instance().LogIn(QStringLiteral("kim"), 2);
+        QVERIFY(!seven->btnCustDelete->isEnabled());
+        QCOMPARE(s.windows(), 4);
     }
 
     void progUpdateStartsUtility()
@@ -486,7 +553,7 @@ private slots:
         env_->writeFile(ProgramFiles::platformName(QStringLiteral("VarenUtil.exe")), "#!");
         s.hub.ProgUpdate();
         QCOMPARE(launcher_->launches.size(), size_t(1));
-        const Launch& l = launcher_->launches.front();
+        const RecordingLauncher::Launch& l = launcher_->launches.front();
         QCOMPARE(QFileInfo(l.program).canonicalFilePath(),
                  QFileInfo(ProgramFiles::programPath(QStringLiteral("VarenUtil.exe"))).canonicalFilePath());
         QCOMPARE(l.args, QStringList{ProgramFiles::designName(QFileInfo(QCoreApplication::applicationFilePath()).fileName())});
@@ -516,12 +583,11 @@ private slots:
     {
         QFETCH(int, answer);
         Shell s;
-        std::vector<TMyMenu::OpenArgs> downloads;
-        s.hub.registerWindow(QStringLiteral("UrlDownLoad"), TMyMenu::Kind::Modal, -1,
-                             [&](TMyMenu&, const TMyMenu::OpenArgs& args) {
-                                 downloads.push_back(args);
-                                 return TMyMenu::Created{};
-                             });
+        std::vector<TDownloadArgs> downloads;
+        s.hub.registerWindow<WindowId::UrlDownLoad>([&](TMyMenu&, const TDownloadArgs& args) {
+            downloads.push_back(args);
+            return TMyMenu::Created{};
+        });
         env_->dialogs().answer(MsgResult(answer));
         s.hub.ProgUpdate();
         QCOMPARE(env_->dialogs().shown().front().text, QStringLiteral("Varen 유틸리티가 없습니다.\r\n다운받으겠습니까?"));
@@ -542,12 +608,11 @@ private slots:
             opened << url;
             return true;
         });
-        std::vector<TMyMenu::OpenArgs> downloads;
-        s.hub.registerWindow(QStringLiteral("UrlDownLoad"), TMyMenu::Kind::Modal, -1,
-                             [&](TMyMenu&, const TMyMenu::OpenArgs& args) {
-                                 downloads.push_back(args);
-                                 return TMyMenu::Created{};
-                             });
+        std::vector<TDownloadArgs> downloads;
+        s.hub.registerWindow<WindowId::UrlDownLoad>([&](TMyMenu&, const TDownloadArgs& args) {
+            downloads.push_back(args);
+            return TMyMenu::Created{};
+        });
         env_->dialogs().answer(MsgResult::Yes);
         s.hub.Help();
         QCOMPARE(env_->dialogs().last()->text,
@@ -575,16 +640,19 @@ private slots:
         QCOMPARE(spy.front().at(0).toInt(), 3);
         QCOMPARE(spy.front().at(1).toLongLong(), 1234);
         QCOMPARE(TMyMenu::current(), &s.hub);
-        QVERIFY(s.hub.isRegistered(QStringLiteral("ReCalculateDays")));
+        // The program's windows, the hub's own recalculation among them, register in one place.
+        QVERIFY(!s.hub.isRegistered(WindowId::ReCalculateDays));
+        RegisterWorkWindows(s.hub);
+        QVERIFY(s.hub.isRegistered(WindowId::ReCalculateDays));
     }
 
     void clickingTabActivatesWindow()
     {
         Shell s;
-        s.hub.registerWindow(QStringLiteral("ViewCustomer"), TMyMenu::Kind::Keyed, 3, testWindow("TFrmCustomSalesInfo"));
+        s.hub.registerWindow<WindowId::ViewCustomer>(testWindow<WindowId::ViewCustomer>("TFrmCustomSalesInfo"));
         s.hub.ViewCustomer(1);
         s.hub.ViewCustomer(2);
-        QMdiSubWindow* one = s.hub.FindChild(QStringLiteral("ViewCustomer"), 1);
+        QMdiSubWindow* one = s.hub.FindChild(WindowId::ViewCustomer, 1);
         one->showMinimized();
         emit s.tabs->tabBarClicked(s.tabs->tabOf(one));
         QVERIFY(!one->isMinimized());

@@ -4,46 +4,30 @@
 #include "db/fb/Script.h"
 #include "db/fb/Transaction.h"
 #include "shell/Operators.h"
+#include "support/DbRead.h"
 #include "support/FbTestDb.h"
+#include "support/OperatorFixture.h"
+#include "support/TestEnv.h"
 
 #include <QtTest>
 
 namespace {
 
-const QString kKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
+const QString kKey = TestEnv::ConfigKey();
 const QString kMaster = QStringLiteral("마스터");
 
-TOperatorActor master() { return {kMaster, 1}; }
+TOperatorActor master() { return OperatorFixture::Master(); }
 
-qint64 scalar(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::Query q(tr, sql);
-    return q.fetchOne() ? q.field(0).toInt64() : -1;
-}
+qint64 scalar(fb::Attachment& db, const QString& sql) { return ReadInt(db, sql); }
 
 QString storedPassword(fb::Attachment& db, const QString& name)
 {
-    fb::Transaction tr(db);
-    tr.start();
-    fb::Query q(tr, QStringLiteral("SELECT USERPWD FROM TB_USERLIST WHERE USERNAME = :N"));
-    q.param(QStringLiteral("N")).setString(name);
-    return q.fetchOne() ? q.field(0).toString() : QString();
+    return ReadValue(db, QStringLiteral("SELECT USERPWD FROM TB_USERLIST WHERE USERNAME = :N"), {{QStringLiteral("N"), name}})
+        .toString();
 }
 
 // The master (password "1234") and the staff "kim" (password "pw-kim").
-struct Fixture {
-    FbTestDb db{SchemaScript()};
-    TOperators ops{db.attachment(), kKey};
-    qint32 masterId = 0, kimId = 0;
-    Fixture()
-    {
-        ops.NamesCreatingMaster(QStringLiteral("1234"));
-        masterId = qint32(scalar(db.attachment(), QStringLiteral("SELECT USERIDNO FROM TB_USERLIST WHERE USERNAME = '마스터'")));
-        kimId = ops.Add(master(), QStringLiteral("kim"), QStringLiteral("pw-kim"), 2);
-    }
-};
+using Fixture = OperatorFixture;
 
 } // namespace
 
@@ -58,8 +42,6 @@ private Q_SLOTS:
     void login();
     void damagedStoredPasswordNeverMatches_data();
     void damagedStoredPasswordNeverMatches();
-    void rights_data();
-    void rights();
     void serviceRefusesWhatTheRightsForbid_data();
     void serviceRefusesWhatTheRightsForbid();
     void editKeepsOrReplacesThePassword();
@@ -148,38 +130,6 @@ void TstOperators::damagedStoredPasswordNeverMatches()
     q.execute();
     tr.commit();
     QCOMPARE(f.ops.CheckLogin(QStringLiteral("kim"), typed), TLoginResult::WrongPassword);
-}
-
-void TstOperators::rights_data()
-{
-    QTest::addColumn<int>("level");
-    QTest::addColumn<QString>("actorName");
-    QTest::addColumn<QString>("rowName");
-    QTest::addColumn<bool>("add");
-    QTest::addColumn<bool>("edit");
-    QTest::addColumn<bool>("del");
-    QTest::addColumn<bool>("name");
-    QTest::addColumn<bool>("grade");
-    QTest::newRow("master on staff") << 1 << kMaster << "kim" << true << true << true << true << true;
-    QTest::newRow("master on master") << 1 << kMaster << kMaster << true << true << false << false << false;
-    QTest::newRow("other master on staff") << 1 << "boss" << "kim" << true << true << true << true << true;
-    QTest::newRow("staff on itself") << 2 << "kim" << "kim" << false << true << false << true << false;
-    QTest::newRow("staff on other") << 2 << "kim" << "lee" << false << false << false << true << false;
-    QTest::newRow("staff on master") << 2 << "kim" << kMaster << false << false << false << false << false;
-    QTest::newRow("nobody") << 3 << "" << "" << false << false << false << true << false;
-}
-
-void TstOperators::rights()
-{
-    QFETCH(int, level);
-    QFETCH(QString, actorName);
-    QFETCH(QString, rowName);
-    const TOperatorActor actor{actorName, level};
-    QTEST(TOperators::CanAdd(actor), "add");
-    QTEST(TOperators::CanEdit(actor, rowName), "edit");
-    QTEST(TOperators::CanDelete(actor, rowName), "del");
-    QTEST(TOperators::NameEditable(rowName), "name");
-    QTEST(TOperators::GradeEditable(actor, rowName), "grade");
 }
 
 void TstOperators::serviceRefusesWhatTheRightsForbid_data()

@@ -1,50 +1,32 @@
 #include "app/Dialogs.h"
-#include "app/SharedRecords.h"
-#include "db/Schema.h"
+#include "app/Session.h"
 #include "shell/FrmUserList.h"
 #include "shell/Operators.h"
-#include "support/FbTestDb.h"
+#include "support/Child.h"
+#include "support/OperatorFixture.h"
 #include "support/TestEnv.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QtTest>
 
 namespace {
 
-const QString kKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF");
 const QString kMaster = QStringLiteral("마스터");
 const QString kNoPermission = QStringLiteral("권한이 없습니다.");
 
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
-
-void logInAs(const QString& name, int level)
-{
-    LogInInfo().FUserName = name;
-    LogInInfo().FLevel = level;
-    LogInInfo().FLogined = true;
-}
+void logInAs(const QString& name, int level) { TSession::instance().LogIn(name, level); }
 
 // The master (password "1234") and the staff "kim" ("pw"), listed in that order.
 struct Fixture {
     TestEnv env;
-    FbTestDb db{SchemaScript()};
-    TOperators ops{db.attachment(), kKey};
-    Fixture()
-    {
-        env.writeDeployConf(kKey);
-        ops.NamesCreatingMaster(QStringLiteral("1234"));
-        ops.Add({kMaster, 1}, QStringLiteral("kim"), QStringLiteral("pw"), 2);
-    }
+    OperatorFixture operators{QStringLiteral("pw")};
+    FbTestDb& db = operators.db;
+    TOperators& ops = operators.ops;
+    Fixture() { env.writeDeployConf(TestEnv::ConfigKey()); }
 };
 
 // What the operator types into the input window, and how it leaves it.
@@ -96,12 +78,13 @@ class TstOperatorsWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase() { FbTestDb::prepareEngine(); }
-    void cleanup() { LogInInfo().Reset(); }
+    void cleanup() { TSession::instance().Reset(); }
 
     void controls();
     void masterAddsAnOperator_data();
     void masterAddsAnOperator();
     void staffChangesOnlyItsOwnPassword();
+    void selfRenameKeepsTheSession();
     void refusals_data();
     void refusals();
     void differentPasswordsKeepTheInputOpen();
@@ -177,6 +160,27 @@ void TstOperatorsWindow::staffChangesOnlyItsOwnPassword()
     script(list, {QString(), QString(), QString(), QString(), true});
     child<QPushButton>(list, "btnEdit")->click();
     QCOMPARE(f.ops.CheckLogin(QStringLiteral("kim"), QStringLiteral("new")), TLoginResult::Ok);
+    QVERIFY(f.env.dialogs().shown().empty());
+}
+
+void TstOperatorsWindow::selfRenameKeepsTheSession()
+{
+    Fixture f;
+    logInAs(QStringLiteral("kim"), 2);
+    QSignalSpy changed(&TSession::instance(), &TSession::changed);
+    TFrmUserList list(f.db.attachment());
+    select(list, QStringLiteral("kim"));
+    script(list, {QStringLiteral("kimmy"), QString(), QString(), QString(), true});
+    child<QPushButton>(list, "btnEdit")->click();
+    QCOMPARE(names(list), (QStringList{kMaster + "/1", "kimmy/2"}));
+    QCOMPARE(TSession::instance().info().FUserName, QStringLiteral("kimmy"));
+    QCOMPARE(TSession::instance().level(), 2);
+    QCOMPARE(changed.count(), 1);
+    // Under its new name it still edits its own row.
+    select(list, QStringLiteral("kimmy"));
+    script(list, {QString(), QStringLiteral("new"), QStringLiteral("new"), QString(), true});
+    child<QPushButton>(list, "btnEdit")->click();
+    QCOMPARE(f.ops.CheckLogin(QStringLiteral("kimmy"), QStringLiteral("new")), TLoginResult::Ok);
     QVERIFY(f.env.dialogs().shown().empty());
 }
 

@@ -7,6 +7,8 @@
 #include "db/fb/Transaction.h"
 #include "shell/FrmUserInfo.h"
 #include "shell/UserInfoStore.h"
+#include "support/Child.h"
+#include "support/DbRead.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
@@ -21,15 +23,6 @@
 #include <QtTest>
 
 namespace {
-
-template <class T>
-T* child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QLatin1String(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
-}
 
 struct Stored {
     int rows = 0;
@@ -242,12 +235,7 @@ void TstUserInfo::databaseErrorIsShownAndRolledBack()
     QVERIFY(w.isVisible());
     QCOMPARE(w.Row(), koreanRow());
     QCOMPARE(stored(db.attachment()).first.SANGHO, QStringLiteral("shop"));
-    fb::Transaction tr(db.attachment());
-    tr.start();
-    fb::Query q(tr, QStringLiteral("SELECT COUNT(*) FROM T_LOG"));
-    QVERIFY(q.fetchOne());
-    QCOMPARE(q.field(0).toInt(), 0);
-    tr.commit();
+    QCOMPARE(ReadInt(db.attachment(), QStringLiteral("SELECT COUNT(*) FROM T_LOG")), 0);
 }
 
 void TstUserInfo::bizNoCheck_data()

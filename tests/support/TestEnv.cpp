@@ -29,6 +29,8 @@ TestEnv::~TestEnv()
     DeployConfig::reload();
 }
 
+QString TestEnv::ConfigKey() { return QStringLiteral("0123456789ABCDEF0123456789ABCDEF"); }
+
 QString TestEnv::programFolder() const { return QDir(root_.path()).filePath(QStringLiteral("program")); }
 
 QString TestEnv::file(const QString& name) const { return QDir(programFolder()).filePath(name); }

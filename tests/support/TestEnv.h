@@ -18,8 +18,10 @@ public:
     QString file(const QString& name) const;     // path in the program folder
     void writeFile(const QString& name, const QByteArray& bytes) const;
     QByteArray readFile(const QString& name) const;
-    // A deploy.conf as an installer writes it; the default key is the one of the cipher's reference values.
-    void writeDeployConf(const QString& configKey = QStringLiteral("0123456789ABCDEF0123456789ABCDEF")) const;
+    // The configuration key of the tests: the one of the cipher's reference values.
+    static QString ConfigKey();
+    // A deploy.conf as an installer writes it.
+    void writeDeployConf(const QString& configKey = ConfigKey()) const;
     ScriptedDialogs& dialogs() const { return *dialogs_; }
 
 private:
