@@ -1,14 +1,17 @@
 #include "app/FormSize.h"
 
+#include "app/ErrorDisplay.h"
 #include "app/IniFile.h"
 #include "platform/Registry.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QSysInfo>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -110,6 +113,20 @@ int coordinate(int v)
 
 bool isMaximized(QWidget* w) { return w->windowState().testFlag(Qt::WindowMaximized); }
 
+// The file's failure, once per run. Shown after the event that found it: a window that is being
+// created, closed or destroyed is no place for a box.
+void reportOnce(const IniFile& ini)
+{
+    std::optional<TRefusal> f = ini.failureOncePerRun();
+    if (!f)
+        return;
+    if (!QCoreApplication::instance()) {
+        ShowError(*f);
+        return;
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), [r = *f] { ShowError(r); });
+}
+
 } // namespace
 
 TFormSize::TFormSize(QWidget* form) : QObject(checkedForm(form)), form_(form)
@@ -188,32 +205,32 @@ QList<QRect> TFormSize::screensFor(QWidget* target) const
     return out;
 }
 
-int TFormSize::readInt(const QString& section, const QString& name, int def) const
+int TFormSize::readInt(IniFile& ini, const QString& section, const QString& name, int def) const
 {
     if (location_ == InRegistry)
         return Registry().readInteger(saveName_ + QLatin1Char('\\') + section, name, def);
-    return IniFile(iniFileName()).readInteger(section, name, def);
+    return ini.readInteger(section, name, def);
 }
 
-bool TFormSize::readBool(const QString& section, const QString& name, bool def) const
+bool TFormSize::readBool(IniFile& ini, const QString& section, const QString& name, bool def) const
 {
     if (location_ == InRegistry)
         return Registry().readBool(saveName_ + QLatin1Char('\\') + section, name, def);
-    return IniFile(iniFileName()).readBool(section, name, def);
+    return ini.readBool(section, name, def);
 }
 
-bool TFormSize::writeInt(const QString& section, const QString& name, int value) const
+bool TFormSize::writeInt(IniFile& ini, const QString& section, const QString& name, int value) const
 {
     if (location_ == InRegistry)
         return Registry().writeInteger(saveName_ + QLatin1Char('\\') + section, name, value);
-    return IniFile(iniFileName()).writeInteger(section, name, value);
+    return ini.writeInteger(section, name, value);
 }
 
-bool TFormSize::writeBool(const QString& section, const QString& name, bool value) const
+bool TFormSize::writeBool(IniFile& ini, const QString& section, const QString& name, bool value) const
 {
     if (location_ == InRegistry)
         return Registry().writeBool(saveName_ + QLatin1Char('\\') + section, name, value);
-    return IniFile(iniFileName()).writeBool(section, name, value);
+    return ini.writeBool(section, name, value);
 }
 
 void TFormSize::Restore() { load(savePosition_, saveSize_); }
@@ -238,23 +255,27 @@ void TFormSize::load(bool position, bool size)
     restoredOn_ = target;
 
     const QRect current(target->pos(), target->size());
+    IniFile ini(iniFileName());
     // The stored size is Right - Left of the stored rectangle, also when only the size is restored.
-    const int savedLeft = coordinate(readInt(section, QStringLiteral("Left"), current.x()));
-    const int savedTop = coordinate(readInt(section, QStringLiteral("Top"), current.y()));
+    const int savedLeft = coordinate(readInt(ini, section, QStringLiteral("Left"), current.x()));
+    const int savedTop = coordinate(readInt(ini, section, QStringLiteral("Top"), current.y()));
     const int left = position ? savedLeft : current.x();
     const int top = position ? savedTop : current.y();
     int width = current.width();
     int height = current.height();
     if (size) {
-        width = coordinate(readInt(section, QStringLiteral("Right"), savedLeft + width)) - savedLeft;
-        height = coordinate(readInt(section, QStringLiteral("Bottom"), savedTop + height)) - savedTop;
+        width = coordinate(readInt(ini, section, QStringLiteral("Right"), savedLeft + width)) - savedLeft;
+        height = coordinate(readInt(ini, section, QStringLiteral("Bottom"), savedTop + height)) - savedTop;
         // A damaged entry must not leave an invisible window.
         if (width <= 0)
             width = current.width();
         if (height <= 0)
             height = current.height();
     }
-    const bool maximized = readBool(section, QStringLiteral("Maximized"), isMaximized(target));
+    const bool maximized = readBool(ini, section, QStringLiteral("Maximized"), isMaximized(target));
+    // A file that cannot be read gave the designed geometry, as a missing one does; the user is told.
+    if (location_ == InIniFile)
+        reportOnce(ini);
 
     const QRect wanted(QPoint(left, top), QSize(width, height));
     const QRect bounds = FormGeometry::restoredBounds(wanted, maximized, screensFor(target));
@@ -279,13 +300,19 @@ bool TFormSize::save(bool position, bool size)
     if (!position || !target || SaveKey().isEmpty() || saveName_.isEmpty())
         return false;
     const QString section = SectionName();
-    bool ok = writeInt(section, QStringLiteral("Left"), target->x());
-    ok = writeInt(section, QStringLiteral("Top"), target->y()) && ok;
-    if (size) {
-        ok = writeInt(section, QStringLiteral("Right"), target->x() + target->width()) && ok;
-        ok = writeInt(section, QStringLiteral("Bottom"), target->y() + target->height()) && ok;
-        ok = writeBool(section, QStringLiteral("Maximized"), isMaximized(target)) && ok;
+    IniFile ini(iniFileName());
+    // A file that refuses the first key refuses the others too.
+    bool ok = writeInt(ini, section, QStringLiteral("Left"), target->x());
+    if (ok) {
+        ok = writeInt(ini, section, QStringLiteral("Top"), target->y()) && ok;
+        if (size) {
+            ok = writeInt(ini, section, QStringLiteral("Right"), target->x() + target->width()) && ok;
+            ok = writeInt(ini, section, QStringLiteral("Bottom"), target->y() + target->height()) && ok;
+            ok = writeBool(ini, section, QStringLiteral("Maximized"), isMaximized(target)) && ok;
+        }
     }
+    if (!ok && location_ == InIniFile)
+        reportOnce(ini);
     return ok;
 }
 

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QString>
 
+class IniFile;
 class QWidget;
 
 // Geometry arithmetic of TFormSize, free of widgets so that tests can give any set of monitors.
@@ -40,7 +41,10 @@ void CenterOnScreen(QWidget* window, const QWidget* reference = nullptr);
 // automatically when the window closes or is destroyed while shown. A window that is later embedded in
 // another widget (not in an MDI sub-window) keeps its geometry to its host: nothing is read or written
 // then. When Restore() runs before the window is put into an MDI sub-window, the geometry is applied to
-// the sub-window once it is shown.
+// the sub-window once it is shown. A file that cannot be read (not a regular file, too large) gives
+// the designed geometry as a missing one does; one with bytes of no encoding gives what can be read
+// of it. Neither is written over, and the user is told through the error display once per run, not at
+// every window.
 class TFormSize : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString SaveName READ SaveName WRITE setSaveName)
@@ -110,10 +114,11 @@ private:
     void load(bool position, bool size);
     bool save(bool position, bool size);
 
-    int readInt(const QString& section, const QString& name, int def) const;
-    bool readBool(const QString& section, const QString& name, bool def) const;
-    bool writeInt(const QString& section, const QString& name, int value) const;
-    bool writeBool(const QString& section, const QString& name, bool value) const;
+    // `ini` is the file of SaveName (Location InIniFile); it keeps what the last call found.
+    int readInt(IniFile& ini, const QString& section, const QString& name, int def) const;
+    bool readBool(IniFile& ini, const QString& section, const QString& name, bool def) const;
+    bool writeInt(IniFile& ini, const QString& section, const QString& name, int value) const;
+    bool writeBool(IniFile& ini, const QString& section, const QString& name, bool value) const;
 
     QPointer<QWidget> form_;
     QString saveName_ = QStringLiteral(".\\FORM.INI");

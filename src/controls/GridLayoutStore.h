@@ -36,8 +36,11 @@ QString encodeSort(const GridLayout& layout);
 // Entries that do not parse are skipped.
 GridLayout decode(const QString& columns, const QString& sort);
 
+// Both leave in `ini` what they found: a file that cannot be read, or not rewritten without losing
+// bytes, is neither read as a layout nor replaced, and ini.failureOncePerRun() is what the window
+// shows for it (layouts are written whenever a grid's window closes: once in the run is enough).
 bool write(IniFile& ini, const QString& section, const GridLayout& layout);
-// Nothing when the section holds no layout.
+// Nothing when the section holds no layout, or the file none that can be read.
 std::optional<GridLayout> read(const IniFile& ini, const QString& section);
 
 } // namespace GridLayoutStore

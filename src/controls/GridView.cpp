@@ -1,6 +1,7 @@
 #include "controls/GridView.h"
 
 #include "app/ConfigFiles.h"
+#include "app/ErrorDisplay.h"
 #include "app/IniFile.h"
 #include "controls/GridDelegate.h"
 #include "controls/GridHeader.h"
@@ -447,10 +448,18 @@ bool GridView::restoreLayout(const IniFile& ini, const QString& section)
 bool GridView::saveLayout(const QString& section) const
 {
     IniFile ini = ConfigFiles::varenIni();
-    return saveLayout(ini, section);
+    const bool ok = saveLayout(ini, section);
+    // A layout file that cannot be written is said once per run, not at every window that closes.
+    if (const auto f = ini.failureOncePerRun())
+        ShowError(*f);
+    return ok;
 }
 
 bool GridView::restoreLayout(const QString& section)
 {
-    return restoreLayout(ConfigFiles::varenIni(), section);
+    const IniFile ini = ConfigFiles::varenIni();
+    const bool ok = restoreLayout(ini, section);
+    if (const auto f = ini.failureOncePerRun())
+        ShowError(*f);
+    return ok;
 }

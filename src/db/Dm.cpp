@@ -6,15 +6,22 @@
 #include "app/DeployConfig.h"
 #include "app/Dialogs.h"
 #include "app/Formats.h"
+#include "app/Session.h"
 #include "app/SharedRecords.h"
 #include "db/Schema.h"
 #include "db/Upgrade.h"
+#include "db/fb/Error.h"
 #include "db/fb/Work.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 TDm* g_dm = nullptr;
@@ -23,6 +30,51 @@ bool g_singlePc = true;
 QString appTitle() { return QString::fromUtf16(kAppTitle); }
 
 void pause10ms() { QThread::msleep(10); }
+
+// Another PC took the day's counter row at the same moment: it holds the row (lock or update
+// conflict) or has just inserted the day's first row (duplicate key).
+bool otherPcHasCounter(const std::exception& e)
+{
+    const auto* fe = dynamic_cast<const fb::Error*>(&e);
+    if (!fe)
+        return false;
+    const fb::ErrorKind k = fe->kind();
+    return k == fb::ErrorKind::LockConflict || k == fb::ErrorKind::UpdateConflict || k == fb::ErrorKind::DuplicateKey;
+}
+
+// Before the next try of a code: growing with the tries, so that the tries spread over the retry
+// window and outlast another PC's code even when that PC is slow, with a random part so that two PCs
+// that met do not meet again at once. The five pauses add up to at most 230 ms.
+int codePauseMs(int failedAttempt)
+{
+    static constexpr int kBase[] = {10, 20, 30, 50, 70};
+    const int i = std::clamp(failedAttempt, 1, int(std::size(kBase))) - 1;
+    return kBase[i] + int(QRandomGenerator::global()->bounded(11));
+}
+}
+
+fb::WorkOptions CustomerSaveOptions()
+{
+    return fb::WorkOptions::concurrency(kCustomerLockTimeout, kCustomerAttempts);
+}
+
+bool IsCustomerBusy(const std::exception& e)
+{
+    const auto* fe = dynamic_cast<const fb::Error*>(&e);
+    if (!fe)
+        return false;
+    const fb::ErrorKind k = fe->kind();
+    return k == fb::ErrorKind::LockConflict || k == fb::ErrorKind::UpdateConflict;
+}
+
+QString CustomerBusyText()
+{
+    return QStringLiteral("다른 컴퓨터에서 이 고객의 정보를 수정하고 있습니다.\r\n잠시 후 다시 시도하세요.");
+}
+
+TRefusal CustomerBusyRefusal(const QString& title)
+{
+    return TRefusal(title, CustomerBusyText(), MsgIcon::Warning);
 }
 
 bool SinglePcMode() { return g_singlePc; }
@@ -52,7 +104,7 @@ void TDm::DataModuleCreate()
     SetProcessFormats();
     ConfigFiles::setProgramFolder(AppPaths::programFolder());
     DecideMode();
-    LogInInfo().Reset();
+    TSession::instance().Reset();
 
     dbInfo_ = TDbInfo();
     if (!SinglePcMode()) {
@@ -185,32 +237,48 @@ void TDm::DatabaseLostConnect()
 
 QString TDm::CreateCode(CodeCounter& c, const QDate& day)
 {
-    try {
-        const int n = fb::inTransaction(*c.tr, [&](fb::Transaction& tr) {
-            // Prepared once and kept: codes are taken for every sale. Table and column names are our
-            // own constants, never outside input.
-            if (!c.lock) {
-                c.lock = std::make_unique<fb::Query>(
-                    tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :D WITH LOCK").arg(c.count, c.table, c.date));
-                c.update = std::make_unique<fb::Query>(
-                    tr, QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :D RETURNING %2").arg(c.table, c.count, c.date));
-                c.insert = std::make_unique<fb::Query>(
-                    tr, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:D, 1)").arg(c.table, c.date, c.count));
+    // The counter row is taken without waiting for another PC; instead the whole transaction is
+    // tried again after a short pause, a few times within a short window.
+    QElapsedTimer clock;
+    clock.start();
+    codeAttempts_ = 0;
+    for (;;) {
+        ++codeAttempts_;
+        try {
+            const int n = fb::inTransaction(*c.tr, [&](fb::Transaction& tr) {
+                // Prepared once and kept: codes are taken for every sale. Table and column names are our
+                // own constants, never outside input.
+                if (!c.lock) {
+                    c.lock = std::make_unique<fb::Query>(
+                        tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :D WITH LOCK").arg(c.count, c.table, c.date));
+                    c.update = std::make_unique<fb::Query>(
+                        tr, QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :D RETURNING %2").arg(c.table, c.count, c.date));
+                    c.insert = std::make_unique<fb::Query>(
+                        tr, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:D, 1)").arg(c.table, c.date, c.count));
+                }
+                c.lock->param(QStringLiteral("D")).setDate(day);
+                if (c.lock->fetchOne()) {
+                    c.update->param(QStringLiteral("D")).setDate(day);
+                    c.update->execute();
+                    return c.update->field(0).toInt();
+                }
+                c.insert->param(QStringLiteral("D")).setDate(day);
+                c.insert->execute();
+                return 1;
+            });
+            return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+        } catch (const std::exception& e) {
+            const int failed = codeAttempts_;
+            const int ms = codePauseMs(failed);
+            if (!otherPcHasCounter(e) || failed > kCodeRetries || clock.elapsed() + ms > kCodeRetryWindowMs) {
+                pause10ms();
+                return {};
             }
-            c.lock->param(QStringLiteral("D")).setDate(day);
-            if (c.lock->fetchOne()) {
-                c.update->param(QStringLiteral("D")).setDate(day);
-                c.update->execute();
-                return c.update->field(0).toInt();
-            }
-            c.insert->param(QStringLiteral("D")).setDate(day);
-            c.insert->execute();
-            return 1;
-        });
-        return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-    } catch (const std::exception&) {
-        pause10ms();
-        return {};
+            if (codePause_)
+                codePause_(failed, ms);
+            else
+                QThread::msleep(ulong(ms));
+        }
     }
 }
 

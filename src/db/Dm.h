@@ -1,12 +1,15 @@
 #pragma once
 #include "app/Money.h"
+#include "app/Refusal.h"
 #include "db/DbInfo.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Query.h"
 #include "db/fb/Transaction.h"
+#include "db/fb/Work.h"
 
 #include <QDate>
 #include <QObject>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -37,9 +40,19 @@ public:
     void DatabaseLostConnect();
 
     // Next sales / purchase code of the day ("yyyymmdd" + six-digit counter), or the empty string when
-    // another PC holds the day's counter or the database fails; then nothing may be saved.
+    // the database fails or another PC kept the day's counter through every try; then nothing may be
+    // saved. The counter row is taken without waiting; when another PC has it (it takes a code at
+    // the same moment), the code is tried again after a short pause, at most kCodeRetries times and
+    // within kCodeRetryWindowMs.
     QString CreateSalesCode(const QDate& YYYYMMDD);
     QString CreateBuyCode(const QDate& YYYYMMDD);
+    static constexpr int kCodeRetries = 5;
+    static constexpr int kCodeRetryWindowMs = 250;
+    // Transactions the last code creation tried (1 when the first one gave the code).
+    int CodeAttempts() const { return codeAttempts_; }
+    // The pause between two tries of a code, given the try that failed and the milliseconds meant;
+    // by default a sleep. Tests act in between (release the row); nullptr restores the sleep.
+    void setCodePause(std::function<void(int failedAttempt, int ms)> pause) { codePause_ = std::move(pause); }
     // Next membership card serial number; throws fb::Error.
     qint64 NextCardNo();
     // The same for the windows: 0 after showing the error box.
@@ -91,9 +104,27 @@ private:
     QString databaseName_;
     CodeCounter salesCodes_{&TrSalesCode, QStringLiteral("TB_SALESCODE"), QStringLiteral("SYMDCODE"), QStringLiteral("SQTY"), {}, {}, {}};
     CodeCounter buyCodes_{&trBuyCode, QStringLiteral("TB_BUYCODE"), QStringLiteral("BYMDCODE"), QStringLiteral("BQTY"), {}, {}, {}};
+    std::function<void(int, int)> codePause_;
+    int codeAttempts_ = 0;
     bool destroyed_ = false;
     bool lostReported_ = false;
 };
+
+// Saves that change a customer's row (TB_CUSTOMER: a sale, a payment, a correction, the record
+// itself). Another PC may be saving to the same customer at that moment: each try waits at most
+// kCustomerLockTimeout seconds for the row and the whole transaction is tried kCustomerAttempts
+// times, so that the operator waits at most about four seconds in all (never more than five), and
+// is then told that another PC is changing the customer.
+inline constexpr int kCustomerLockTimeout = 1;
+inline constexpr int kCustomerAttempts = 4;
+fb::WorkOptions CustomerSaveOptions();
+// The error says that the row stayed held or changed under the transaction (lock or update
+// conflict) through every try.
+bool IsCustomerBusy(const std::exception& e);
+// What the window shows then: the operation's title with "another PC is changing this customer, try
+// again in a moment".
+TRefusal CustomerBusyRefusal(const QString& title);
+QString CustomerBusyText();
 
 // The process-wide mode, fixed at data-module creation: true = single PC on the embedded engine
 // ("단독"), false = shared database server ("공유").

@@ -51,7 +51,7 @@ void PrepareEmbeddedEngine()
 
 void CreateShopDatabase(const QString& path, const QString& user, const QString& password)
 {
-    if (QFile::exists(path))
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink())
         throw std::runtime_error(("the database file already exists: " + path).toStdString());
     PrepareEmbeddedEngine();
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -61,15 +61,22 @@ void CreateShopDatabase(const QString& path, const QString& user, const QString&
     p.user = user;
     p.password = password;
     fb::Attachment db;
+    // A create that fails leaves no file of its own (fb::Attachment::create).
     db.create(p, 8192);
     try {
         fb::runScript(db, script);
         db.detach();
     } catch (...) {
+        // A half-made database must not pass for the shop's: a later create would refuse to replace
+        // it. The file was not there before this call.
         try {
             db.drop();
         } catch (const std::exception&) {
-            db.detach();
+            try {
+                db.detach();
+            } catch (const std::exception&) {
+                // The connection goes with the file below.
+            }
             QFile::remove(path);
         }
         throw;

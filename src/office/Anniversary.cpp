@@ -1,5 +1,6 @@
 #include "office/Anniversary.h"
 
+#include "db/Dm.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Query.h"
 #include "db/fb/Work.h"
@@ -113,7 +114,9 @@ RecalcResult RecalculateDays(fb::Attachment& database, const QDate& today, const
     // and a failing row still leaves every row before it committed.
     constexpr int kCommitRows = 1000;
     constexpr qint64 kCommitMs = 200;
-    fb::Transaction tr(database, fb::TransactionOptions::readCommitted());
+    // A customer row held by another PC stops the run after the same bound as any customer save
+    // (the rows before it stay written); the run is never tried again from the start.
+    fb::Transaction tr(database, fb::TransactionOptions::readCommitted(kCustomerLockTimeout * kCustomerAttempts));
     // One prepared statement per set of columns written, kept across the transactions.
     std::array<std::unique_ptr<fb::Query>, 8> updates;
     const int year = today.year();

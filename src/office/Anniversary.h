@@ -43,6 +43,7 @@ using RecalcRefused = std::function<void(const QString& message)>;
 // Recomputes YBIRTHDAY, NAI and YMARRYDAY of every customer (dormant ones too) for today's year. A date
 // that cannot be formed leaves its column as it is and the run goes on. Rows are committed as the run
 // goes (in short runs of rows, never held for long). A database error undoes the row being written,
-// keeps every row before it and is thrown (fb::Error).
+// keeps every row before it and is thrown (fb::Error); a customer row that another PC holds longer
+// than a customer save waits (kCustomerLockTimeout x kCustomerAttempts seconds) is such an error.
 RecalcResult RecalculateDays(fb::Attachment& database, const QDate& today, const RecalcProgress& progress = {},
                              const RecalcRefused& refused = {});

@@ -63,7 +63,10 @@ void TFrmReCalculateDays::btnStartClick()
     try {
         RecalculateDays(database_, Clock::instance().today(), progress, &TSolarLunar::ShowError);
     } catch (const std::exception& e) {
-        ShowError(e, QString::fromUtf16(kAppTitle));
+        if (IsCustomerBusy(e))
+            ShowError(CustomerBusyRefusal(QString::fromUtf16(kAppTitle)));
+        else
+            ShowError(e, QString::fromUtf16(kAppTitle));
     }
     btnStart->setEnabled(true);
 }

@@ -117,10 +117,14 @@ QString EntryKindText(EntryKind kind)
     }
 }
 
-TSalesPosting::TSalesPosting(fb::Attachment& db, CodeSource codes) : db_(db), codes_(std::move(codes)) {}
+TSalesPosting::TSalesPosting(fb::Attachment& db, CodeSource codes)
+    : db_(db), codes_(std::move(codes)), options_(CustomerSaveOptions())
+{
+}
 
 TSalesPosting::TSalesPosting(TDm& dm)
-    : db_(dm.Database), codes_([&dm](const QDate& day) { return dm.CreateSalesCode(day); })
+    : db_(dm.Database), codes_([&dm](const QDate& day) { return dm.CreateSalesCode(day); }),
+      options_(CustomerSaveOptions())
 {
 }
 
@@ -131,15 +135,22 @@ TPostingResult TSalesPosting::run(const QString& errorTitle, MsgIcon icon, const
     TPostingResult r;
     try {
         // Another PC wrote the same customer or row first: the whole transaction again, on fresh data.
-        const bool found = fb::inTransaction(db_, fb::WorkOptions::concurrency(lockTimeout_, maxAttempts_),
-                                             [&](fb::Transaction& tr) {
-                                                 ++r.attempts;
-                                                 return body(tr);
-                                             });
+        const bool found = fb::inTransaction(db_, options_, [&](fb::Transaction& tr) {
+            ++r.attempts;
+            return body(tr);
+        });
         r.status = found ? TPostingResult::Status::Saved : TPostingResult::Status::Gone;
     } catch (const std::exception& e) {
-        const auto* fe = dynamic_cast<const fb::Error*>(&e);
         r.status = TPostingResult::Status::Failed;
+        if (IsCustomerBusy(e)) {
+            // The engine's own text ("lock time-out on wait transaction") tells the operator nothing.
+            const TRefusal busy = CustomerBusyRefusal(errorTitle);
+            r.title = busy.title();
+            r.message = busy.text();
+            r.icon = busy.icon();
+            return r;
+        }
+        const auto* fe = dynamic_cast<const fb::Error*>(&e);
         r.title = errorTitle;
         r.message = fe ? fe->message() : QString::fromUtf8(e.what());
         r.icon = icon;
@@ -266,12 +277,18 @@ TPostingResult TSalesPosting::UpdateEntry(TCustInfo& cust, const QString& code, 
             updateCustomer(tr, custNo, newSale - oldSale, v.miPay - oldMisu, v.points() - oldPoints, 0,
                            entry.NewCardIn, entry.Date);
 
-        if (entry.Kind == EntryKind::Sale) {
-            const int n = int(entry.Lines.size());
-            fb::Query del(tr, QStringLiteral("DELETE FROM TB_SALES_DETAIL WHERE SDCODE = :CODE AND SDINDX > :N"));
+        if (sale) {
+            // The row's SITEMS now counts positions 1..n (none for a quick sale): every other stored
+            // line goes, also those of a sale that became a quick sale and lines without a position.
+            const int n = int(v.items);
+            fb::Query del(tr, QStringLiteral("DELETE FROM TB_SALES_DETAIL WHERE SDCODE = :CODE "
+                                             "AND (SDINDX IS NULL OR SDINDX < 1 OR SDINDX > :N)"));
             del.param(QStringLiteral("CODE")).setString(code);
             del.param(QStringLiteral("N")).setInt(n);
             del.execute();
+        }
+        if (entry.Kind == EntryKind::Sale) {
+            const int n = int(entry.Lines.size());
             // Stored lines are rewritten in place; a position that has no stored line is inserted.
             fb::Query rewrite(tr, QStringLiteral("UPDATE TB_SALES_DETAIL SET SDGDCODE = :GD, SDANGA = :DANGA, SDQTY = :QTY, "
                                                  "SDSALEPAY = :SUM, SDBIGO = '' WHERE SDCODE = :CODE AND SDINDX = :IDX"));

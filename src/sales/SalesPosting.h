@@ -2,6 +2,7 @@
 #include "app/Money.h"
 #include "app/Refusal.h"
 #include "customers/CustInfo.h"
+#include "db/fb/Work.h"
 #include "sales/SalesRules.h"
 
 #include <QDate>
@@ -62,9 +63,12 @@ struct TPostingResult {
 // customer's running figures commit together or not at all. The customer's changes are taken from
 // the whole-won values written to (or read back from) the history row inside that transaction, so
 // that TOTAMOUNT, MISUPAY and BONUSPOINT always equal the sums over the customer's history. A write
-// conflict with another PC retries the whole transaction (same sales code) a few times. Nothing is
-// shown: a failure comes back in the result with the title and text the entry windows show. A saved
-// entry is announced (TChanges: the customer and the customer's sales).
+// conflict with another PC retries the whole transaction (same sales code) within the bound of every
+// customer save (CustomerSaveOptions); a customer that another PC keeps busy longer gives the
+// "another PC is changing this customer" refusal and nothing is stored. A corrected sale keeps exactly
+// the goods lines its history row counts. Nothing is shown: a failure comes back in the result with
+// the title and text the entry windows show. A saved entry is announced (TChanges: the customer and
+// the customer's sales).
 class TSalesPosting {
 public:
     // Gives a new sales code for a day, or "" when none can be made.
@@ -87,16 +91,15 @@ public:
     // (ORDCNT only for a sale with goods lines). A row already gone changes nothing (Status::Gone).
     TPostingResult DeleteEntry(const QString& code);
 
-    // Transactions tried on write conflicts before giving up (at least 1; default 5).
-    void setMaxAttempts(int attempts) { maxAttempts_ = attempts < 1 ? 1 : attempts; }
-    // Seconds a statement waits for a row another PC is writing (default 5).
-    void setLockTimeout(int seconds) { lockTimeout_ = seconds; }
+    // Transactions tried on write conflicts before giving up (at least 1; default kCustomerAttempts).
+    void setMaxAttempts(int attempts) { options_.attempts = attempts < 1 ? 1 : attempts; }
+    // Seconds a statement waits for a row another PC is writing (default kCustomerLockTimeout).
+    void setLockTimeout(int seconds) { options_.transaction.lockTimeout = seconds; }
 
 private:
     TPostingResult run(const QString& errorTitle, MsgIcon icon, const std::function<bool(fb::Transaction&)>& body);
 
     fb::Attachment& db_;
     CodeSource codes_;
-    int maxAttempts_ = 5;
-    int lockTimeout_ = 5;
+    fb::WorkOptions options_;
 };

@@ -3,12 +3,14 @@
 #include "app/ConfigCipher.h"
 #include "app/DeployConfig.h"
 #include "db/Schema.h"
-#include "db/fb/Attachment.h"
 #include "db/fb/Error.h"
 #include "office/SolarLunar.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <exception>
@@ -17,6 +19,9 @@
 namespace {
 
 const QString kKeyOption = QStringLiteral("--key");
+const QString kKeyFileOption = QStringLiteral("--key-file");
+// Values and key files are short texts; anything longer is a mistake (a wrong file, /dev/zero).
+constexpr qint64 kMaxInput = 64 * 1024;
 
 const AdmCommand* findCommand(const QString& name)
 {
@@ -40,188 +45,258 @@ int usageError(const AdmCommand& c, const QString& message, QTextStream& err)
     return AdmExit::Usage;
 }
 
-// The key given with --key, else the deployment's; nothing when neither is set.
-std::optional<QString> cipherKey(const AdmArgs& parsed, QTextStream& err)
+int showHelp(const AdmCommand& c, QTextStream& out)
 {
-    QString key = parsed.values.contains(kKeyOption) ? parsed.values.value(kKeyOption) : ConfigKey();
+    out << "Usage: " << commandSynopsis(c) << '\n' << c.summary << '\n';
+    return AdmExit::Ok;
+}
+
+// Bytes shown as text, with what is not printable UTF-8 as \xNN.
+QString shownBytes(const QByteArray& bytes)
+{
+    QString s;
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b >= 0x20 && b < 0x7F && b != '\\')
+            s += QLatin1Char(char(b));
+        else
+            s += QStringLiteral("\\x") + QString::number(uint(b), 16).toUpper().rightJustified(2, u'0');
+    }
+    return s;
+}
+
+// UTF-8 text of at most kMaxInput bytes from `device`; nothing with the reason in `error`.
+std::optional<QString> readText(QIODevice& device, const QString& what, QString& error)
+{
+    const QByteArray bytes = device.read(kMaxInput + 1);
+    if (bytes.size() > kMaxInput) {
+        error = QStringLiteral("%1 is longer than %2 bytes").arg(what).arg(kMaxInput);
+        return std::nullopt;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (utf8.hasError()) {
+        error = QStringLiteral("%1 is not UTF-8 text").arg(what);
+        return std::nullopt;
+    }
+    return text;
+}
+
+// The key given with --key or read from --key-file, else the deployment's. Nothing after a message:
+// with status Usage when no key was given or it is empty, Failed when the key file cannot be read.
+std::optional<QString> cipherKey(const AdmArgs& parsed, AdmIo& io, int& status)
+{
+    status = AdmExit::Usage;
+    if (parsed.values.contains(kKeyOption) && parsed.values.contains(kKeyFileOption)) {
+        io.err << "varenadm: give the key either with --key or with --key-file, not both.\n";
+        return std::nullopt;
+    }
+    QString key;
+    if (parsed.values.contains(kKeyFileOption)) {
+        const QString path = parsed.values.value(kKeyFileOption);
+        QFile f(path);
+        QString error;
+        std::optional<QString> text;
+        if (path.isEmpty()) {
+            io.err << "varenadm: --key-file needs the name of a file.\n";
+            return std::nullopt;
+        }
+        if (!f.open(QIODevice::ReadOnly)) {
+            io.err << "varenadm: cannot read the key file " << path << ": " << f.errorString() << '\n';
+            status = AdmExit::Failed;
+            return std::nullopt;
+        }
+        text = readText(f, QStringLiteral("the key file"), error);
+        if (!text) {
+            io.err << "varenadm: " << error << ": " << path << '\n';
+            status = AdmExit::Failed;
+            return std::nullopt;
+        }
+        // The file may end with a line break; a key has no blanks.
+        key = text->trimmed();
+        if (key.isEmpty()) {
+            io.err << "varenadm: the key file is empty: " << path << '\n';
+            return std::nullopt;
+        }
+        return key;
+    }
+    key = parsed.values.contains(kKeyOption) ? parsed.values.value(kKeyOption) : ConfigKey();
     if (!key.isEmpty())
         return key;
     if (parsed.values.contains(kKeyOption))
-        err << "varenadm: the key given with --key is empty.\n";
+        io.err << "varenadm: the key given with --key is empty.\n";
     else
-        err << "varenadm: no configuration key: CONFIG_KEY is not set in section [DEPLOY] of "
-            << DeployConfig::fileName() << "; pass --key KEY.\n";
+        io.err << "varenadm: no configuration key: CONFIG_KEY is not set in section [DEPLOY] of "
+               << DeployConfig::fileName() << "; pass --key KEY or --key-file FILE.\n";
     return std::nullopt;
 }
 
-// encrypt and decrypt share their arguments: TEXT [--key KEY].
+// TEXT as given, or for "-" standard input without one line break at its end.
+std::optional<QString> textArgument(const QString& arg, AdmIo& io, int& status)
+{
+    if (arg != QLatin1String("-"))
+        return arg;
+    status = AdmExit::Failed;
+    if (!io.in) {
+        io.err << "varenadm: TEXT \"-\" reads standard input, and there is none.\n";
+        return std::nullopt;
+    }
+    QString error;
+    std::optional<QString> text = readText(*io.in, QStringLiteral("standard input"), error);
+    if (!text) {
+        io.err << "varenadm: " << error << '\n';
+        return std::nullopt;
+    }
+    if (text->endsWith(QLatin1String("\r\n")))
+        text->chop(2);
+    else if (text->endsWith(u'\n'))
+        text->chop(1);
+    return text;
+}
+
+// encrypt and decrypt share their arguments: TEXT or "-", and --key KEY or --key-file FILE.
 int runCipher(const char* name, QString (*transform)(const QString&, const QString&), const QStringList& args,
-              QTextStream& out, QTextStream& err)
+              AdmIo& io)
 {
     const AdmCommand& self = *findCommand(QLatin1String(name));
     AdmArgs parsed;
     QString error;
-    if (!ParseAdmArgs(args, {kKeyOption}, {}, parsed, error))
-        return usageError(self, error, err);
-    if (parsed.help) {
-        out << "Usage: " << commandSynopsis(self) << '\n' << self.summary << '\n';
-        return AdmExit::Ok;
-    }
+    if (!ParseAdmArgs(args, {kKeyOption, kKeyFileOption}, {}, parsed, error))
+        return usageError(self, error, io.err);
+    if (parsed.help)
+        return showHelp(self, io.out);
     if (parsed.positional.size() != 1)
-        return usageError(self, QStringLiteral("expected exactly one TEXT"), err);
-    const std::optional<QString> key = cipherKey(parsed, err);
+        return usageError(self, QStringLiteral("expected exactly one TEXT"), io.err);
+    int status = AdmExit::Ok;
+    const std::optional<QString> key = cipherKey(parsed, io, status);
     if (!key)
-        return AdmExit::Usage;
+        return status;
+    const std::optional<QString> text = textArgument(parsed.positional.first(), io, status);
+    if (!text)
+        return status;
     try {
-        out << transform(parsed.positional.first(), *key) << '\n';
+        AdmOutput(io.out).line({transform(*text, *key)});
         return AdmExit::Ok;
     } catch (const ConfigCipherError& e) {
-        err << e.what() << '\n';
+        io.err << e.what() << '\n';
         return AdmExit::Failed;
     }
 }
 
-int runEncrypt(const QStringList& args, QTextStream& out, QTextStream& err)
+int runEncrypt(const QStringList& args, AdmIo& io)
 {
-    return runCipher("encrypt", &EncryptConfigValue, args, out, err);
+    return runCipher("encrypt", &EncryptConfigValue, args, io);
 }
 
-int runDecrypt(const QStringList& args, QTextStream& out, QTextStream& err)
+int runDecrypt(const QStringList& args, AdmIo& io)
 {
-    return runCipher("decrypt", &DecryptConfigValue, args, out, err);
+    return runCipher("decrypt", &DecryptConfigValue, args, io);
 }
 
-// The common head of the database commands: PATH and nothing else.
-std::optional<QString> databasePathArg(const char* name, const QStringList& args, QTextStream& out,
-                                       QTextStream& err, int& status)
+int runCreateDb(const QStringList& args, AdmIo& io)
 {
-    const AdmCommand& self = *findCommand(QLatin1String(name));
-    AdmArgs parsed;
-    QString error;
-    if (!ParseAdmArgs(args, {}, {}, parsed, error)) {
-        status = usageError(self, error, err);
-        return std::nullopt;
-    }
-    if (parsed.help) {
-        out << "Usage: " << commandSynopsis(self) << '\n' << self.summary << '\n';
-        status = AdmExit::Ok;
-        return std::nullopt;
-    }
-    if (parsed.positional.size() != 1) {
-        status = usageError(self, QStringLiteral("expected exactly one PATH"), err);
-        return std::nullopt;
-    }
-    return QFileInfo(parsed.positional.first()).absoluteFilePath();
-}
-
-int runCreateDb(const QStringList& args, QTextStream& out, QTextStream& err)
-{
+    const AdmCommand& self = *findCommand(QStringLiteral("create-db"));
     int status = AdmExit::Ok;
-    const std::optional<QString> path = databasePathArg("create-db", args, out, err, status);
-    if (!path)
+    const std::optional<AdmDatabase> target = AdmDatabaseArgument(self, args, io, status);
+    if (!target)
         return status;
+    if (target->onServer)
+        return usageError(self, QStringLiteral("PATH is a file of this computer, not a server address: ") + target->name,
+                          io.err);
     try {
-        CreateShopDatabase(*path, QStringLiteral("SYSDBA"), DeployConfig::current().embeddedDbPassword);
-        out << *path << '\n';
+        CreateShopDatabase(target->name, QStringLiteral("SYSDBA"), DeployConfig::current().embeddedDbPassword);
+        AdmOutput(io.out).line({target->name});
         return AdmExit::Ok;
     } catch (const fb::Error& e) {
-        err << "varenadm: " << e.message() << '\n';
+        io.err << "varenadm: " << e.message() << '\n';
     } catch (const std::exception& e) {
-        err << "varenadm: " << e.what() << '\n';
+        io.err << "varenadm: " << e.what() << '\n';
     }
     return AdmExit::Failed;
 }
 
-int runVersion(const QStringList& args, QTextStream& out, QTextStream& err)
+int runVersion(const QStringList& args, AdmIo& io)
 {
     int status = AdmExit::Ok;
-    const std::optional<QString> path = databasePathArg("version", args, out, err, status);
-    if (!path)
+    const std::optional<AdmDatabase> target = AdmDatabaseArgument(*findCommand(QStringLiteral("version")), args, io, status);
+    if (!target)
         return status;
-    if (!QFileInfo::exists(*path)) {
-        err << "varenadm: no such database file: " << *path << '\n';
+    fb::Attachment db;
+    if (!AttachAdmDatabase(*target, db, io))
         return AdmExit::Failed;
-    }
     try {
-        PrepareEmbeddedEngine();
-        fb::Attachment db;
-        fb::ConnectParams p;
-        p.database = *path;
-        p.user = QStringLiteral("SYSDBA");
-        p.password = DeployConfig::current().embeddedDbPassword;
-        db.attach(p);
         const std::optional<qint64> version = ReadDataVersion(db);
         db.detach();
         if (!version) {
-            err << "varenadm: the database has no data version (GEN_DATA_VERSION)\n";
+            io.err << "varenadm: the database has no data version (GEN_DATA_VERSION)\n";
             return AdmExit::Failed;
         }
-        out << *version << '\n';
+        AdmOutput(io.out).line({QString::number(*version)});
         return AdmExit::Ok;
     } catch (const fb::Error& e) {
-        err << "varenadm: " << e.message() << '\n';
+        io.err << "varenadm: " << e.message() << '\n';
     } catch (const std::exception& e) {
-        err << "varenadm: " << e.what() << '\n';
+        io.err << "varenadm: " << e.what() << '\n';
     }
     return AdmExit::Failed;
 }
 
 // lunar and solar share their head: one DATE as YYYY-MM-DD, split into its numbers.
 bool calendarDateArg(const char* name, const QStringList& args, const QStringList& flags, AdmArgs& parsed,
-                     int (&ymd)[3], QTextStream& out, QTextStream& err, int& status)
+                     int (&ymd)[3], AdmIo& io, int& status)
 {
     const AdmCommand& self = *findCommand(QLatin1String(name));
     QString error;
     if (!ParseAdmArgs(args, {}, flags, parsed, error)) {
-        status = usageError(self, error, err);
+        status = usageError(self, error, io.err);
         return false;
     }
     if (parsed.help) {
-        out << "Usage: " << commandSynopsis(self) << '\n' << self.summary << '\n';
-        status = AdmExit::Ok;
+        status = showHelp(self, io.out);
         return false;
     }
-    static const QRegularExpression shape(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    // The whole argument: "$" alone would let a line break at its end through.
+    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{4}-[0-9]{2}-[0-9]{2}")));
     if (parsed.positional.size() != 1 || !shape.match(parsed.positional.first()).hasMatch()) {
-        status = usageError(self, QStringLiteral("expected exactly one DATE as YYYY-MM-DD"), err);
+        status = usageError(self, QStringLiteral("expected exactly one DATE as YYYY-MM-DD"), io.err);
         return false;
     }
     SolarLunar::SplitDateText(parsed.positional.first(), ymd[0], ymd[1], ymd[2]);
     return true;
 }
 
-int runLunar(const QStringList& args, QTextStream& out, QTextStream& err)
+int runLunar(const QStringList& args, AdmIo& io)
 {
     AdmArgs parsed;
     int ymd[3] = {};
     int status = AdmExit::Ok;
-    if (!calendarDateArg("lunar", args, {}, parsed, ymd, out, err, status))
+    if (!calendarDateArg("lunar", args, {}, parsed, ymd, io, status))
         return status;
     SolarLunar::LunarDay lunar;
     QString error;
     if (!SolarLunar::SolarToLunar(ymd[0], ymd[1], ymd[2], lunar, error)) {
-        err << error << '\n';
+        io.err << error << '\n';
         return AdmExit::Failed;
     }
-    out << SolarLunar::DateText(lunar.year, lunar.month, lunar.day) << (lunar.leap ? " leap" : "") << '\n';
+    AdmOutput(io.out).line({SolarLunar::DateText(lunar.year, lunar.month, lunar.day) + (lunar.leap ? QStringLiteral(" leap") : QString())});
     return AdmExit::Ok;
 }
 
-int runSolar(const QStringList& args, QTextStream& out, QTextStream& err)
+int runSolar(const QStringList& args, AdmIo& io)
 {
     const QString leapFlag = QStringLiteral("--leap");
     AdmArgs parsed;
     int ymd[3] = {};
     int status = AdmExit::Ok;
-    if (!calendarDateArg("solar", args, {leapFlag}, parsed, ymd, out, err, status))
+    if (!calendarDateArg("solar", args, {leapFlag}, parsed, ymd, io, status))
         return status;
     QDate solar;
     QString error;
     if (!SolarLunar::LunarToSolar(ymd[0], ymd[1], ymd[2], parsed.flags.contains(leapFlag), solar, error)) {
-        err << error << '\n';
+        io.err << error << '\n';
         return AdmExit::Failed;
     }
-    out << SolarLunar::DateText(solar.year(), solar.month(), solar.day()) << '\n';
+    AdmOutput(io.out).line({SolarLunar::DateText(solar.year(), solar.month(), solar.day())});
     return AdmExit::Ok;
 }
 
@@ -230,11 +305,13 @@ int runSolar(const QStringList& args, QTextStream& out, QTextStream& err)
 const std::vector<AdmCommand>& AdmCommandTable()
 {
     static const std::vector<AdmCommand> table = {
-        {"encrypt", "TEXT [--key KEY]", "Encrypt a configuration value (e.g. a password for varenstd.conf).",
+        {"encrypt", "TEXT [--key KEY] [--key-file FILE]",
+         "Encrypt a configuration value (e.g. a password for varenstd.conf); TEXT - reads it from standard input.",
          &runEncrypt},
-        {"decrypt", "TEXT [--key KEY]", "Decrypt a stored configuration value.", &runDecrypt},
+        {"decrypt", "TEXT [--key KEY] [--key-file FILE]",
+         "Decrypt a stored configuration value; TEXT - reads it from standard input.", &runDecrypt},
         {"create-db", "PATH", "Create an empty shop database file (embedded engine).", &runCreateDb},
-        {"version", "PATH", "Print the data version of a database file.", &runVersion},
+        {"version", "DATABASE", "Print the data version of a shop database.", &runVersion},
         {"lunar", "YYYY-MM-DD", "Convert a solar date to the lunar calendar (\" leap\" after a leap-month date).",
          &runLunar},
         {"solar", "YYYY-MM-DD [--leap]", "Convert a lunar date (--leap: in the leap month) to the solar calendar.",
@@ -254,9 +331,16 @@ QString AdmUsage()
     for (const AdmCommand& c : AdmCommandTable())
         s << "  " << commandSynopsis(c).leftJustified(width + 2) << c.summary << '\n';
     s << "  " << QStringLiteral("varenadm --help").leftJustified(width + 2) << "Show this help.\n"
-      << "\nWithout --key the key is CONFIG_KEY in section [DEPLOY] of deploy.conf in the program folder\n"
-         "(VAREN_HOME, else the folder of varenadm).\n"
-         "Exit status: 0 done, 1 the command failed (e.g. a damaged value), 2 usage error or missing key.\n";
+      << "\nTEXT \"-\" is read from standard input (without its last line break), so that a secret need not\n"
+         "stand on a command line that other users can list. Without --key or --key-file the key is\n"
+         "CONFIG_KEY in section [DEPLOY] of deploy.conf in the program folder (VAREN_HOME, else the folder\n"
+         "of varenadm).\n"
+         "\nDATABASE is a database file, opened by varenadm itself (the program must be closed), or a server\n"
+         "address HOST/PORT:ALIAS; there the user and password are ISC_USER and ISC_PASSWORD from the\n"
+         "environment, else SYSDBA and DEFAULT_DB_PASSWORD of deploy.conf.\n"
+         "\nResults are lines of tab-separated fields; a tab or line break inside a value is written as a\n"
+         "space. Messages go to standard error.\n"
+         "Exit status: 0 done, 1 the command failed (e.g. a damaged value), 2 wrong arguments or missing key.\n";
     return text;
 }
 
@@ -301,6 +385,11 @@ bool ParseAdmArgs(const QStringList& args, const QStringList& valueOptions, cons
 
 int RunAdmCommand(const QStringList& args, QTextStream& out, QTextStream& err)
 {
+    return RunAdmCommand(args, nullptr, out, err);
+}
+
+int RunAdmCommand(const QStringList& args, QIODevice* in, QTextStream& out, QTextStream& err)
+{
     try {
         if (args.isEmpty()) {
             err << AdmUsage();
@@ -316,11 +405,125 @@ int RunAdmCommand(const QStringList& args, QTextStream& out, QTextStream& err)
             err << "varenadm: unknown command " << name << "\n\n" << AdmUsage();
             return AdmExit::Usage;
         }
-        return command->run(args.mid(1), out, err);
+        AdmIo io{in, out, err};
+        return command->run(args.mid(1), io);
     } catch (const std::exception& e) {
         err << "varenadm: " << e.what() << '\n';
     } catch (...) {
         err << "varenadm: unexpected failure\n";
     }
     return AdmExit::Failed;
+}
+
+int RunAdmProgram(const QList<QByteArray>& rawArgs, QIODevice* in, QTextStream& out, QTextStream& err)
+{
+    QStringList args;
+    for (const QByteArray& raw : rawArgs) {
+        const QString arg = QFile::decodeName(raw);
+        if (QFile::encodeName(arg) != raw) {
+            err << "varenadm: an argument is not text in the file system's encoding (UTF-8): \"" << shownBytes(raw)
+                << "\"\nvarenadm works only with names that are valid UTF-8.\n";
+            return AdmExit::Usage;
+        }
+        args << arg;
+    }
+    return RunAdmCommand(args, in, out, err);
+}
+
+void AdmOutput::line(const QStringList& fields)
+{
+    QStringList written;
+    written.reserve(fields.size());
+    for (const QString& f : fields)
+        written << field(f);
+    out_ << written.join(u'\t') << '\n';
+}
+
+QString AdmOutput::field(QString value)
+{
+    for (QChar& c : value) {
+        if (c == u'\t' || c == u'\n' || c == u'\r' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = u' ';
+    }
+    return value;
+}
+
+fb::ConnectParams AdmDatabase::params() const
+{
+    fb::ConnectParams p;
+    p.database = name;
+    if (!onServer) {
+        // The embedded engine does not check them.
+        p.user = QStringLiteral("SYSDBA");
+        p.password = DeployConfig::current().embeddedDbPassword;
+        return p;
+    }
+    p.user = qEnvironmentVariable("ISC_USER");
+    if (p.user.isEmpty())
+        p.user = QStringLiteral("SYSDBA");
+    p.password = qEnvironmentVariableIsSet("ISC_PASSWORD") ? qEnvironmentVariable("ISC_PASSWORD")
+                                                            : DeployConfig::current().defaultDbPassword;
+    return p;
+}
+
+std::optional<AdmDatabase> ParseAdmDatabase(const QString& arg, QString& error)
+{
+    if (arg.isEmpty()) {
+        error = QStringLiteral("the database name is empty");
+        return std::nullopt;
+    }
+    // "HOST/PORT:ALIAS" or "HOST:ALIAS"; a file name with ":" is written with a folder ("./a:b").
+    static const QRegularExpression server(QRegularExpression::anchoredPattern(QStringLiteral("[^/\\\\:\\s]+(/[0-9]{1,5})?:.+")));
+    AdmDatabase d;
+    if (server.match(arg).hasMatch()) {
+        d.name = arg;
+        d.onServer = true;
+        return d;
+    }
+    d.name = QFileInfo(arg).absoluteFilePath();
+    return d;
+}
+
+std::optional<AdmDatabase> AdmDatabaseArgument(const AdmCommand& command, const QStringList& args, AdmIo& io,
+                                               int& status)
+{
+    AdmArgs parsed;
+    QString error;
+    if (!ParseAdmArgs(args, {}, {}, parsed, error)) {
+        status = usageError(command, error, io.err);
+        return std::nullopt;
+    }
+    if (parsed.help) {
+        status = showHelp(command, io.out);
+        return std::nullopt;
+    }
+    if (parsed.positional.size() != 1) {
+        status = usageError(command, QStringLiteral("expected exactly one %1").arg(QLatin1String(command.arguments)), io.err);
+        return std::nullopt;
+    }
+    std::optional<AdmDatabase> d = ParseAdmDatabase(parsed.positional.first(), error);
+    if (!d)
+        status = usageError(command, error, io.err);
+    return d;
+}
+
+bool AttachAdmDatabase(const AdmDatabase& database, fb::Attachment& db, AdmIo& io)
+{
+    if (!database.onServer && !QFileInfo::exists(database.name)) {
+        io.err << "varenadm: no such database file: " << database.name << '\n';
+        return false;
+    }
+    try {
+        if (!database.onServer)
+            PrepareEmbeddedEngine();
+        db.attach(database.params());
+        return true;
+    } catch (const fb::Error& e) {
+        io.err << "varenadm: " << e.message() << '\n';
+    } catch (const std::exception& e) {
+        io.err << "varenadm: " << e.what() << '\n';
+    }
+    if (!database.onServer)
+        io.err << "varenadm: a database file is opened by varenadm itself; close the program that uses it and try again.\n";
+    return false;
 }

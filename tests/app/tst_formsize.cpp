@@ -1,3 +1,4 @@
+#include "app/Dialogs.h"
 #include "app/FormSize.h"
 #include "app/IniFile.h"
 #include "platform/Registry.h"
@@ -86,6 +87,8 @@ private slots:
     void mdiChildSavedWhenClosed();
     void embeddedFormNeitherReadsNorWrites();
     void refusals();
+    void brokenFileReportedOncePerRun_data();
+    void brokenFileReportedOncePerRun();
 
 private:
     std::unique_ptr<TestEnv> env_;
@@ -514,6 +517,57 @@ void TestFormSize::refusals()
         }
     }
     QVERIFY(button->findChildren<TFormSize*>().isEmpty());
+}
+
+void TestFormSize::brokenFileReportedOncePerRun_data()
+{
+    QTest::addColumn<QString>("broken");
+    QTest::newRow("bytes of no encoding") << "bytes";
+    QTest::newRow("a folder in its place") << "folder";
+}
+
+// varenstd.ini that cannot be rewritten without loss, or not read at all: windows keep their
+// designed bounds (or what could be read), the file stays as it was, and the user hears of it once
+// in the run, not at every window that opens and closes.
+void TestFormSize::brokenFileReportedOncePerRun()
+{
+    QFETCH(QString, broken);
+    const QString path = env_->file("varenstd.ini");
+    // "한글" in code page 949 and a byte that is none of it.
+    const QByteArray bytes("[FrmSales]\r\nLeft=10\r\nTop=20\r\nName=\xC7\xD1\xB1\xDB\xFF\r\n");
+    if (broken == u"bytes")
+        env_->writeFile("varenstd.ini", bytes);
+    else
+        QVERIFY(QDir().mkpath(path));
+
+    const QRect area = screenArea();
+    const QRect designed(area.topLeft() + QPoint(30, 40), QSize(300, 200));
+    for (int i = 0; i < 2; ++i) {
+        auto form = makeForm("FrmSales", designed);
+        auto* fs = new TFormSize(form.get());
+        fs->setSaveName(QStringLiteral(".\\varenstd.ini"));
+        fs->Restore();
+        if (broken == u"bytes")
+            QCOMPARE(bounds(form.get()).topLeft(), QPoint(10, 20));
+        else
+            QCOMPARE(bounds(form.get()), designed);
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form->move(area.topLeft() + QPoint(50, 60));
+        QVERIFY(!fs->SaveFormSettings());
+        form->close();
+        QTRY_COMPARE(env_->dialogs().shown().size(), size_t(1));
+    }
+    QTest::qWait(50);
+    QCOMPARE(env_->dialogs().shown().size(), size_t(1));
+    const auto& box = env_->dialogs().shown().front();
+    QCOMPARE(box.title, QStringLiteral("설정 파일 오류"));
+    QVERIFY2(box.text.contains(QStringLiteral("varenstd.ini")), qPrintable(box.text));
+    QCOMPARE(box.icon, MsgIcon::Warning);
+    if (broken == u"bytes")
+        QCOMPARE(env_->readFile("varenstd.ini"), bytes);
+    else
+        QVERIFY(QFileInfo(path).isDir());
 }
 
 QTEST_MAIN(TestFormSize)

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 QByteArray utf16le(const QString& text, bool bom = true)
@@ -104,6 +107,14 @@ private slots:
     void eraseSectionAndDeleteKey();
     void refusesLineBreaks();
     void unreadableFileIsNotReplaced();
+    void utf16LeWithoutMark_data();
+    void utf16LeWithoutMark();
+    void undecodableFileIsNotRewritten_data();
+    void undecodableFileIsNotRewritten();
+    void onlyRegularFilesAreRead_data();
+    void onlyRegularFilesAreRead();
+    void missingIsNotUnreadable();
+    void failureShownOncePerRun();
 };
 
 void TestIniFile::readsEveryEncoding_data()
@@ -422,6 +433,163 @@ void TestIniFile::unreadableFileIsNotReplaced()
     QVERIFY(!ini.eraseSection("S"));
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QCOMPARE(ini.readString("S", "k"), QStringLiteral("keep"));
+}
+
+void TestIniFile::utf16LeWithoutMark_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("ASCII") << QStringLiteral("Hong");
+    // "가" is U+AC00: its low byte is zero too.
+    QTest::newRow("Korean, zero low bytes") << QStringLiteral("가가가가가가가가가가 한글");
+}
+
+// Written by an editor that leaves out the byte-order mark: read as it is, and a write keeps the one
+// section rather than appending a second.
+void TestIniFile::utf16LeWithoutMark()
+{
+    QFETCH(QString, name);
+    const QString path = fileWith(utf16le(QStringLiteral("[SalesInfo]\r\nName=%1\r\nTel=02-765-4321\r\n").arg(name), false));
+    IniFile ini(path);
+    QCOMPARE(ini.readString("SalesInfo", "Name"), name);
+    QCOMPARE(ini.status(), IniFile::Status::Ok);
+    QCOMPARE(ini.check(), IniFile::Status::Ok);
+    QVERIFY(!ini.failure());
+    QVERIFY(ini.writeString("SalesInfo", "Tel", "02-1234-5678"));
+    QCOMPARE(writtenText(path), QStringLiteral("[SalesInfo]\r\nName=%1\r\nTel=02-1234-5678\r\n").arg(name));
+    QCOMPARE(ini.sections(), QStringList{"SalesInfo"});
+}
+
+void TestIniFile::undecodableFileIsNotRewritten_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // 0xFF is no byte of CP949; "한글" is.
+    QTest::newRow("CP949 with a stray byte") << (cp949(QStringLiteral("[S]\r\nName=한글")) + "\xFF\r\nk=keep\r\n");
+    QTest::newRow("UTF-8 mark, bytes that are not UTF-8")
+        << QByteArray("\xEF\xBB\xBF[S]\r\nName=\xC7\xD1\xB1\xDB\r\nk=keep\r\n");
+    QTest::newRow("UTF-16LE mark, odd last byte") << (utf16le(QStringLiteral("[S]\r\nk=keep\r\n")) + "\x41");
+    QTest::newRow("zero bytes in ANSI text") << (QByteArray("[S]\r\nk=keep\r\nName=a") + QByteArray(3, '\0') + "b\r\n");
+}
+
+// A file that decoded only with losses is read as far as it goes, but a write would store U+FFFD
+// in place of its bytes: it is refused and the file stays as it is.
+void TestIniFile::undecodableFileIsNotRewritten()
+{
+    QFETCH(QByteArray, bytes);
+    const QString path = fileWith(bytes);
+    IniFile ini(path);
+    QCOMPARE(ini.readString("S", "k"), QStringLiteral("keep"));
+    QCOMPARE(ini.status(), IniFile::Status::Undecodable);
+    QVERIFY(!ini.writeString("S", "Tel", "02-1234-5678"));
+    QCOMPARE(ini.status(), IniFile::Status::Undecodable);
+    QVERIFY(!ini.deleteKey("S", "k"));
+    QVERIFY(!ini.eraseSection("S"));
+    const std::optional<TRefusal> f = ini.failure();
+    QVERIFY(f);
+    QCOMPARE(f->title(), QStringLiteral("설정 파일 오류"));
+    QVERIFY(f->text().contains(QDir::toNativeSeparators(path)));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+void TestIniFile::onlyRegularFilesAreRead_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("link to a folder") << "folder";
+    QTest::newRow("larger than 4 MB") << "large";
+}
+
+// Only a regular file of at most a few megabytes is read: a pipe would wait for a writer for ever,
+// /dev/zero would fill the memory. Reads give their defaults, nothing is written over them.
+void TestIniFile::onlyRegularFilesAreRead()
+{
+    QFETCH(QString, kind);
+    const QString path = freshPath();
+    const QByteArray native = QFile::encodeName(path);
+    if (kind == u"fifo") {
+        QVERIFY(::mkfifo(native.constData(), 0600) == 0);
+    } else if (kind == u"zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(path + QStringLiteral(".d")));
+        QVERIFY(QFile::link(path + QStringLiteral(".d"), path));
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.write("[S]\r\nk=v\r\n") > 0);
+        QVERIFY(f.resize(IniFile::kMaxSize + 1));
+    }
+    IniFile ini(path);
+    QCOMPARE(ini.readString("S", "k", "def"), QStringLiteral("def"));
+    QCOMPARE(ini.status(), IniFile::Status::Unreadable);
+    QVERIFY(ini.sections().isEmpty());
+    QCOMPARE(ini.check(), IniFile::Status::Unreadable);
+    QVERIFY(ini.failure());
+    QVERIFY(!ini.writeString("S", "k", "x"));
+    QCOMPARE(ini.status(), IniFile::Status::Unreadable);
+    struct stat st {};
+    QVERIFY(::lstat(native.constData(), &st) == 0);
+    if (kind == u"fifo")
+        QVERIFY(S_ISFIFO(st.st_mode));
+    else if (kind == u"large")
+        QCOMPARE(qint64(st.st_size), IniFile::kMaxSize + 1);
+    else
+        QVERIFY(S_ISLNK(st.st_mode));
+
+    // A link to a regular file is read as the file.
+    const QString target = fileWith("[S]\r\nk=v\r\n");
+    const QString link = freshPath();
+    QVERIFY(QFile::link(target, link));
+    QCOMPARE(IniFile(link).readString("S", "k"), QStringLiteral("v"));
+}
+
+void TestIniFile::missingIsNotUnreadable()
+{
+    IniFile none(dir_.filePath(QStringLiteral("nowhere/none.ini")));
+    QCOMPARE(none.readString("A", "k", "def"), QStringLiteral("def"));
+    QCOMPARE(none.status(), IniFile::Status::Missing);
+    QVERIFY(!none.failure());
+    QCOMPARE(none.check(), IniFile::Status::Missing);
+
+    const QString folder = freshPath();
+    QVERIFY(QDir().mkpath(folder));
+    IniFile notAFile(folder);
+    QCOMPARE(notAFile.readString("A", "k", "def"), QStringLiteral("def"));
+    QCOMPARE(notAFile.status(), IniFile::Status::Unreadable);
+    QVERIFY(!notAFile.exists());
+    QCOMPARE(notAFile.status(), IniFile::Status::Unreadable);
+    QVERIFY(notAFile.failure());
+
+    IniFile good(fileWith("[A]\r\nk=1\r\n"));
+    QCOMPARE(good.readInteger("A", "k", 0), 1);
+    QCOMPARE(good.status(), IniFile::Status::Ok);
+    QVERIFY(good.writeInteger("A", "k", 2));
+    QCOMPARE(good.status(), IniFile::Status::Ok);
+    QVERIFY(!good.failure());
+    QVERIFY(!good.writeString("A", "k", "x\ny=1"));
+    QCOMPARE(good.status(), IniFile::Status::Refused);
+    QVERIFY(good.failure());
+}
+
+void TestIniFile::failureShownOncePerRun()
+{
+    const QString broken = freshPath();
+    QVERIFY(QDir().mkpath(broken));
+    IniFile first(broken);
+    QVERIFY(!first.writeInteger("A", "k", 1));
+    QVERIFY(first.failureOncePerRun());
+    QVERIFY(!first.failureOncePerRun());
+    IniFile again(broken);
+    QVERIFY(!again.writeInteger("A", "k", 1));
+    QVERIFY(again.failure());
+    QVERIFY(!again.failureOncePerRun());
+
+    const QString other = fileWith(cp949(QStringLiteral("[A]\r\nk=가")) + "\xFF\r\n");
+    IniFile third(other);
+    QVERIFY(!third.writeInteger("A", "k", 1));
+    QVERIFY(third.failureOncePerRun());
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

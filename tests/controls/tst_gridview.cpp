@@ -1,6 +1,7 @@
 // The grid view headless: titles in two levels, sorting by clicking titles, the filter row with
 // the footer following it, hiding columns, and layouts through varenstd.ini.
 #include "app/ConfigFiles.h"
+#include "app/Dialogs.h"
 #include "app/IniFile.h"
 #include "app/Money.h"
 #include "controls/GridHeader.h"
@@ -11,6 +12,8 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -74,6 +77,8 @@ private slots:
     void hideAndShowColumns();
     void layoutRoundTripThroughIni();
     void layoutOfAnOlderColumnSet();
+    void layoutInABrokenFile_data();
+    void layoutInABrokenFile();
     void reloadKeepsWhatTheUserDid();
     void flagsToggleWhereAllowed();
 };
@@ -286,6 +291,62 @@ void TestGridView::layoutRoundTripThroughIni()
     view.showHiddenColumns();
     QCOMPARE(view.columnWidth(4), 77);
     QVERIFY(!view.restoreLayout(QStringLiteral("REPORT001")));
+}
+
+void TestGridView::layoutInABrokenFile_data()
+{
+    QTest::addColumn<QString>("broken");
+    QTest::newRow("bytes of no encoding") << "bytes";
+    QTest::newRow("a named pipe") << "fifo";
+}
+
+// A varenstd.ini that cannot be rewritten without loss keeps its bytes, a pipe in its place is not
+// waited on; the layout stays as the user left it, and the file says why, once in the run.
+void TestGridView::layoutInABrokenFile()
+{
+    QFETCH(QString, broken);
+    TestEnv env;
+    const QString path = ConfigFiles::varenIniPath();
+    // Code page 949 text with a byte that is none of it.
+    const QByteArray bytes("[SALES]\r\nColumns=SGJONG,60,1\r\nNote=\xC7\xD1\xFF\r\n");
+    if (broken == u"bytes")
+        env.writeFile(QStringLiteral("varenstd.ini"), bytes);
+    else
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+
+    GridModel m;
+    fillSales(m);
+    GridView view;
+    view.setGridModel(&m);
+    view.horizontalHeader()->resizeSection(2, 133);
+    const GridLayout before = view.columnLayout();
+    IniFile ini(path);
+    QCOMPARE(view.restoreLayout(ini, QStringLiteral("SALES")), broken == u"bytes");
+    if (broken == u"bytes")
+        QCOMPARE(ini.status(), IniFile::Status::Undecodable);
+    else
+        QCOMPARE(ini.status(), IniFile::Status::Unreadable);
+    view.horizontalHeader()->resizeSection(2, 144);
+    const GridLayout left = view.columnLayout();
+    QVERIFY(left != before);
+    QVERIFY(!view.saveLayout(ini, QStringLiteral("SALES")));
+    QCOMPARE(view.columnLayout(), left);
+    // The view's own save shows why, once in the run.
+    QVERIFY(!view.saveLayout(QStringLiteral("SALES")));
+    QVERIFY(!view.saveLayout(QStringLiteral("SALES")));
+    QCOMPARE(env.dialogs().shown().size(), size_t(1));
+    QCOMPARE(env.dialogs().last()->title, QStringLiteral("설정 파일 오류"));
+    QVERIFY(!ini.failureOncePerRun());
+    IniFile again(path);
+    QVERIFY(!view.saveLayout(again, QStringLiteral("SALES")));
+    QVERIFY(again.failure());
+    QVERIFY(!again.failureOncePerRun());
+    if (broken == u"bytes") {
+        QCOMPARE(env.readFile(QStringLiteral("varenstd.ini")), bytes);
+    } else {
+        struct stat st {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    }
 }
 
 void TestGridView::layoutOfAnOlderColumnSet()

@@ -17,7 +17,13 @@
 #include "support/TestEnv.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QThread>
 #include <QtTest>
+
+#include <numeric>
 
 namespace {
 
@@ -91,7 +97,11 @@ private Q_SLOTS:
     void versionOneAndMissingGeneratorAreLeftAlone_data();
     void versionOneAndMissingGeneratorAreLeftAlone();
     void codesCountPerDayAndKind();
-    void lockedCounterGivesEmptyCodeAtOnce();
+    void lockedCounterGivesEmptyCodeWithin250ms();
+    void counterFreedBetweenTriesGivesTheCode_data();
+    void counterFreedBetweenTriesGivesTheCode();
+    void twoProcessesTakeCodesOfOneDay_data();
+    void twoProcessesTakeCodesOfOneDay();
     void cardNumbersAndUserInfo();
     void customerBalance();
     void scheduleRows();
@@ -199,7 +209,7 @@ void TstDm::codesCountPerDayAndKind()
     QVERIFY(env.dialogs().shown().empty());
 }
 
-void TstDm::lockedCounterGivesEmptyCodeAtOnce()
+void TstDm::lockedCounterGivesEmptyCodeWithin250ms()
 {
     TestEnv env;
     singlePc(env);
@@ -207,8 +217,9 @@ void TstDm::lockedCounterGivesEmptyCodeAtOnce()
     dm.DataModuleCreate();
     const QDate day(2026, 12, 16);
     QCOMPARE(dm.CreateSalesCode(day), QStringLiteral("20261216000001"));
+    QCOMPARE(dm.CodeAttempts(), 1);
 
-    // Another PC is in the middle of taking the day's next code: its row lock is held.
+    // Another PC is in the middle of taking the day's next code and keeps its row lock.
     fb::Attachment other;
     fb::ConnectParams p;
     p.database = AppPaths::localDatabaseFile();
@@ -220,12 +231,149 @@ void TstDm::lockedCounterGivesEmptyCodeAtOnce()
     lock.param("D").setDate(day);
     QVERIFY(lock.fetchOne());
 
+    // The pauses between the tries, as the code asks for them (not slept here, so that a slow
+    // machine does not cut the tries short).
+    QList<int> pauses;
+    dm.setCodePause([&](int failedAttempt, int ms) {
+        QCOMPARE(failedAttempt, int(pauses.size()) + 1);
+        pauses << ms;
+    });
+    // One try and its retries, all while the other PC held the row: the code never waited for it
+    // (waiting would never end here, the holder being this very thread).
     QCOMPARE(dm.CreateSalesCode(day), QString());
+    QCOMPARE(dm.CodeAttempts(), 1 + TDm::kCodeRetries);
+    QCOMPARE(int(pauses.size()), TDm::kCodeRetries);
+    QVERIFY(std::accumulate(pauses.begin(), pauses.end(), 0) <= TDm::kCodeRetryWindowMs);
+    QVERIFY(tr.active());
     // The purchase counter is another row and stays free.
     QCOMPARE(dm.CreateBuyCode(day), QStringLiteral("20261216000001"));
+    QCOMPARE(dm.CodeAttempts(), 1);
     tr.rollback();
     QCOMPARE(dm.CreateSalesCode(day), QStringLiteral("20261216000002"));
     QVERIFY(env.dialogs().shown().empty());
+}
+
+void TstDm::counterFreedBetweenTriesGivesTheCode_data()
+{
+    QTest::addColumn<bool>("purchase");
+    QTest::newRow("sales code") << false;
+    QTest::newRow("purchase code") << true;
+}
+
+// The other PC ends its code while this one pauses: the next try gets the number after the other's.
+void TstDm::counterFreedBetweenTriesGivesTheCode()
+{
+    QFETCH(bool, purchase);
+    TestEnv env;
+    singlePc(env);
+    TDm dm;
+    dm.DataModuleCreate();
+    const QDate day(2026, 12, 16);
+    auto take = [&] { return purchase ? dm.CreateBuyCode(day) : dm.CreateSalesCode(day); };
+    QCOMPARE(take(), QStringLiteral("20261216000001"));
+
+    fb::Attachment other;
+    fb::ConnectParams p;
+    p.database = AppPaths::localDatabaseFile();
+    p.user = QStringLiteral("SYSDBA");
+    other.attach(p);
+    fb::Transaction tr(other, fb::TransactionOptions::readCommitted());
+    tr.start();
+    fb::Query next(tr, purchase ? "UPDATE TB_BUYCODE SET BQTY = BQTY + 1 WHERE BYMDCODE = :D"
+                                : "UPDATE TB_SALESCODE SET SQTY = SQTY + 1 WHERE SYMDCODE = :D");
+    next.param("D").setDate(day);
+    next.execute();
+    dm.setCodePause([&](int failedAttempt, int) {
+        if (failedAttempt == 2)
+            tr.commit();
+    });
+    QCOMPARE(take(), QStringLiteral("20261216000003"));
+    QCOMPARE(dm.CodeAttempts(), 3);
+    QVERIFY(env.dialogs().shown().empty());
+}
+
+namespace {
+// The child of the two-process test: `count` codes of one day, one per line ("" as "-").
+int runCoder(const QStringList& args)
+{
+    const QString path = args.value(2);
+    const bool purchase = args.value(3) == QLatin1String("purchase");
+    const int count = args.value(4).toInt();
+    FbServer server;
+    if (!server.available())
+        return 2;
+    TDm dm;
+    dm.Database.attach(server.params(path));
+    const QDate day(2026, 12, 16);
+    QTextStream out(stdout);
+    for (int i = 0; i < count; ++i) {
+        const QString code = purchase ? dm.CreateBuyCode(day) : dm.CreateSalesCode(day);
+        out << (code.isEmpty() ? QStringLiteral("-") : code) << '\n';
+        // The PC stores its sale and the next one starts: the shortest time between two codes.
+        QThread::msleep(20 + QRandomGenerator::global()->bounded(20));
+    }
+    out.flush();
+    dm.DataModuleDestroy();
+    return 0;
+}
+}
+
+void TstDm::twoProcessesTakeCodesOfOneDay_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("sales codes") << "sales";
+    QTest::newRow("purchase codes") << "purchase";
+}
+
+// Two PCs take codes of the same day on the server, sale after sale, the day's first row included:
+// every code is given, none twice, and the day's counter counts them all.
+void TstDm::twoProcessesTakeCodesOfOneDay()
+{
+    QFETCH(QString, kind);
+    FbServer server;
+    VAREN_REQUIRE_FBSERVER(server);
+    const QString path = server.newDatabasePath(QStringLiteral("codes"));
+    {
+        fb::Attachment att;
+        att.create(server.params(path), 8192);
+        fb::runScript(att, SchemaScript());
+    }
+    constexpr int kCount = 150;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(FbServer::kDirVariable), server.rootFolder());
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int pc = 1; pc <= 2; ++pc) {
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(), {"--coder", path, kind, QString::number(kCount)});
+        QVERIFY(p->waitForStarted());
+        procs.push_back(std::move(p));
+    }
+    QStringList codes;
+    for (auto& p : procs) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p->exitCode(), 0);
+        codes << QString::fromLatin1(p->readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    QCOMPARE(int(codes.size()), 2 * kCount);
+    QCOMPARE(int(codes.count(QStringLiteral("-"))), 0);
+    QCOMPARE(int(QSet<QString>(codes.begin(), codes.end()).size()), 2 * kCount);
+    for (const QString& c : codes)
+        QVERIFY2(c.startsWith(QLatin1String("20261216")) && c.size() == 14, qPrintable(c));
+
+    fb::Attachment att;
+    att.attach(server.params(path));
+    {
+        fb::Transaction tr(att, fb::TransactionOptions::readCommitted());
+        tr.start();
+        fb::Query q(tr, kind == u"purchase" ? "SELECT BQTY FROM TB_BUYCODE" : "SELECT SQTY FROM TB_SALESCODE");
+        QVERIFY(q.fetchOne());
+        QCOMPARE(q.field(0).toInt(), 2 * kCount);
+        tr.commit();
+    }
+    att.drop();
 }
 
 void TstDm::cardNumbersAndUserInfo()
@@ -435,5 +583,19 @@ void TstDm::stoppedServerIsALostConnection()
     QVERIFY(env.dialogs().texts().contains(QStringLiteral("서버와의 연결이 끊겠습니다.\r프로그램을 종료합니다.")));
 }
 
-QTEST_GUILESS_MAIN(TstDm)
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.value(1) == QStringLiteral("--coder")) {
+        try {
+            return runCoder(args);
+        } catch (const std::exception& e) {
+            fprintf(stderr, "coder: %s\n", e.what());
+            return 3;
+        }
+    }
+    TstDm t;
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_dm.moc"

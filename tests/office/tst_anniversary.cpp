@@ -1,3 +1,4 @@
+#include "db/Dm.h"
 #include "db/Schema.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Error.h"
@@ -5,6 +6,7 @@
 #include "db/fb/Script.h"
 #include "db/fb/Transaction.h"
 #include "office/Anniversary.h"
+#include "support/DbRead.h"
 #include "support/FbTestDb.h"
 
 #include <QtTest>
@@ -36,15 +38,11 @@ struct Row {
 
 Row readRow(fb::Attachment& db, int id)
 {
-    fb::Transaction tr(db);
-    tr.start();
-    fb::Query q(tr, QStringLiteral("SELECT YBIRTHDAY, YMARRYDAY, NAI FROM TB_CUSTOMER WHERE CUSTOMERIDNO = :ID"));
-    q.param(QStringLiteral("ID")).setInt(id);
-    if (!q.fetchOne())
+    const std::optional<QVariantList> r = ReadRow(
+        db, QStringLiteral("SELECT YBIRTHDAY, YMARRYDAY, NAI FROM TB_CUSTOMER WHERE CUSTOMERIDNO = :ID"), {{QStringLiteral("ID"), id}});
+    if (!r)
         qFatal("no customer %d", id);
-    Row r{q.field(0).toDateTime(), q.field(1).toDateTime(), q.field(2).toVariant()};
-    tr.commit();
-    return r;
+    return Row{r->at(0).toDateTime(), r->at(1).toDateTime(), r->at(2)};
 }
 
 QDateTime at0(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
@@ -64,6 +62,7 @@ private Q_SLOTS:
     void age();
     void recalculatesEveryCustomer();
     void databaseErrorKeepsCommittedRows();
+    void heldCustomerStopsTheRunWithinTheBound();
 };
 
 void TstAnniversary::reckoning_data()
@@ -205,6 +204,27 @@ void TstAnniversary::databaseErrorKeepsCommittedRows()
     QCOMPARE(readRow(db.attachment(), 2).yBirthday, at0(2023, 1, 11));
     QCOMPARE(readRow(db.attachment(), 4).nai.toInt(), 5);
     QVERIFY(!readRow(db.attachment(), 6).nai.isValid());
+}
+
+// A customer row that another PC holds does not stall the run for ever: it ends after the bound of a
+// customer save, as a busy customer, with the rows before it written.
+void TstAnniversary::heldCustomerStopsTheRunWithinTheBound()
+{
+    FbTestDb db(SchemaScript());
+    db.runScript(QString::fromUtf8(kFixture));
+    auto other = db.attachAgain();
+    fb::Transaction holder(*other);
+    holder.start();
+    fb::executeImmediate(holder, QStringLiteral("UPDATE TB_CUSTOMER SET MEMO1 = 'busy' WHERE CUSTOMERIDNO = 4"));
+    try {
+        RecalculateDays(db.attachment(), kToday);
+        QFAIL("no error");
+    } catch (const fb::Error& e) {
+        QVERIFY2(IsCustomerBusy(e), qPrintable(e.message()));
+    }
+    holder.rollback();
+    QCOMPARE(readRow(db.attachment(), 1).yBirthday, at0(2023, 5, 15));
+    QCOMPARE(readRow(db.attachment(), 4).nai.toInt(), 5);
 }
 
 QTEST_GUILESS_MAIN(TstAnniversary)

@@ -525,6 +525,12 @@ private slots:
                                                 << "0,0,20000,0,0,-20000,400,0" << "" << "0,-20000,400,0,2026-12-16";
         QTest::newRow("deposit 100000 to 50000") << "deposit 100000" << "deposit 50000" << 0
                                                  << "0,50000,0,0,0,0,50000,0" << "" << "0,0,50000,0,2026-12-16";
+        // The row then counts no goods lines, and none stays behind.
+        QTest::newRow("sale with lines to quick sale") << "three lines" << "quick card 15000" << 0
+                                                       << "15000,0,15000,0,0,0,300,0" << ""
+                                                       << "15000,0,300,1,2026-12-16";
+        QTest::newRow("every line removed") << "three lines" << "no lines" << 0 << "0,0,0,0,0,0,0,0" << ""
+                                            << "0,0,0,1,2026-12-16";
     }
     void corrections()
     {
@@ -575,6 +581,31 @@ private slots:
         ShowError(r.refusal());
         QCOMPARE(env_->dialogs().shown().size(), size_t(1));
         QCOMPARE(env_->dialogs().shown().front().title, QStringLiteral("오류 메세지"));
+    }
+
+    // A line that no position of the row counts (stored without SDINDX by another program) goes
+    // with the correction too; a sale corrected into a quick sale keeps ORDCNT when it is deleted.
+    void correctionKeepsOnlyCountedLines()
+    {
+        TCustInfo c = custInfo(db(), 1);
+        TSalesPosting posting(db(), counterCodes());
+        TPostingEntry e = makeEntry(QStringLiteral("three lines"), c);
+        QVERIFY(posting.InsertEntry(c, e).ok());
+        const QString code = e.Pay.SALESCODE;
+        exec(db(), QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDANGA, SDQTY, SDSALEPAY, "
+                                  "SDCUSTIDNO, SDINDX) VALUES (999, '%1', 9, 500, 1, 500, 1, NULL)")
+                     .arg(code));
+        QVERIFY(posting.UpdateEntry(c, code, makeEntry(QStringLiteral("three lines"), c)).ok());
+        QCOMPARE(readLines(db(), code), QStringLiteral("1:1000:1:1000;2:1000:1:1000;3:1000:1:1000"));
+
+        QVERIFY(posting.UpdateEntry(c, code, makeEntry(QStringLiteral("quick card 15000"), c)).ok());
+        QCOMPARE(readLines(db(), code), QString());
+        QCOMPARE(readFigures(db(), 1).ordcnt, 1);
+        QVERIFY(posting.DeleteEntry(code).ok());
+        const Figures f = readFigures(db(), 1);
+        QCOMPARE(f.ordcnt, 1);
+        QCOMPARE(f.tot, Money());
+        QVERIFY(invariantDifferences(db()).isEmpty());
     }
 
     void deletions_data()
@@ -766,32 +797,81 @@ private slots:
         QCOMPARE(walkIn.PetIssueCnt, qint16(0));
     }
 
-    // Another PC keeps customer 1 locked: the posting gives up after its attempts, says so and stores
-    // nothing; once the other PC is done the same entry goes through.
+    // Another PC keeps customer 1 locked: the posting gives up within the bound of every customer save
+    // (a few tries of a one-second wait), says in Korean that another PC is changing the customer,
+    // and stores nothing; once the other PC is done the same entry goes through.
+    void lockedCustomer_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("defaultBound");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("sale, the program's bound") << "sale" << true << "오류 메세지";
+        QTest::newRow("payment") << "payment" << false << "입금 처리 오류";
+        QTest::newRow("correction of a payment") << "correction" << false << "입금 수정 오류";
+        QTest::newRow("deletion") << "deletion" << false << "오류 메세지";
+    }
     void lockedCustomer()
     {
+        QFETCH(QString, operation);
+        QFETCH(bool, defaultBound);
+        QFETCH(QString, title);
         TCustInfo c = custInfo(db(), 1);
         TSalesPosting posting(db(), counterCodes());
-        posting.setMaxAttempts(2);
-        posting.setLockTimeout(1);
+        QString stored;
+        if (operation == u"correction" || operation == u"deletion") {
+            TPostingEntry first = makeEntry(QStringLiteral("payment card 30000"), c);
+            QVERIFY(posting.InsertEntry(c, first).ok());
+            stored = first.Pay.SALESCODE;
+        }
+        if (!defaultBound) {
+            posting.setMaxAttempts(2);
+            posting.setLockTimeout(1);
+        }
+        const Figures before = readFigures(db(), 1);
+        const QString rowBefore = stored.isEmpty() ? QString() : readSale(db(), stored);
+        const int salesBefore = countRows(QStringLiteral("TB_SALES"));
         auto other = db_->attachAgain();
         fb::Transaction otherTr(*other);
         otherTr.start();
         fb::executeImmediate(otherTr, QStringLiteral("UPDATE TB_CUSTOMER SET MEMO1 = 'busy' WHERE CUSTOMERIDNO = 1"));
-        TPostingEntry e = makeEntry(QStringLiteral("sale cash"), c);
-        const TPostingResult r = posting.InsertEntry(c, e);
+        TPostingEntry e = makeEntry(operation == u"sale" ? QStringLiteral("sale cash") : QStringLiteral("payment card 20000"), c);
+        auto post = [&] {
+            if (operation == u"correction")
+                return posting.UpdateEntry(c, stored, e);
+            if (operation == u"deletion")
+                return posting.DeleteEntry(stored);
+            return posting.InsertEntry(c, e);
+        };
+        const TPostingResult r = post();
         QCOMPARE(r.status, TPostingResult::Status::Failed);
-        QCOMPARE(r.attempts, 2);
-        // The store shows nothing; the window shows what the result says.
+        if (defaultBound) {
+            // Each try waits a second for the row: the tries end well within five seconds.
+            QCOMPARE(r.attempts, kCustomerAttempts);
+            QVERIFY(kCustomerAttempts * kCustomerLockTimeout <= 4);
+        } else {
+            QCOMPARE(r.attempts, 2);
+        }
+        // The store shows nothing; the window shows what the result says, not the engine's text.
         QVERIFY(env_->dialogs().shown().empty());
         ShowError(r.refusal());
         QCOMPARE(env_->dialogs().shown().size(), size_t(1));
-        QCOMPARE(countRows(QStringLiteral("TB_SALES")), 0);
+        QCOMPARE(env_->dialogs().shown().front().title, title);
+        QCOMPARE(env_->dialogs().shown().front().text,
+                 QStringLiteral("다른 컴퓨터에서 이 고객의 정보를 수정하고 있습니다.\r\n잠시 후 다시 시도하세요."));
+        QCOMPARE(env_->dialogs().shown().front().icon, MsgIcon::Warning);
+        QCOMPARE(countRows(QStringLiteral("TB_SALES")), salesBefore);
         QCOMPARE(countRows(QStringLiteral("TB_SALES_DETAIL")), 0);
+        if (!stored.isEmpty())
+            QCOMPARE(readSale(db(), stored), rowBefore);
+        const Figures during = readFigures(db(), 1);
+        QCOMPARE(during.tot, before.tot);
+        QCOMPARE(during.misu, before.misu);
+        QCOMPARE(during.bonus, before.bonus);
         otherTr.commit();
-        const TPostingResult ok = posting.InsertEntry(c, e);
-        QVERIFY(ok.ok());
-        QCOMPARE(readFigures(db(), 1).tot, won(20000));
+        const TPostingResult ok = post();
+        QVERIFY2(ok.ok(), qPrintable(ok.message));
+        if (operation == u"sale")
+            QCOMPARE(readFigures(db(), 1).tot, won(20000));
         QVERIFY(invariantDifferences(db()).isEmpty());
     }
 
@@ -931,6 +1011,8 @@ private:
             sale({line(7, won(100), 0)}, PayKind::Cash);
         else if (name == u"three lines")
             sale(nLines(3, 1000), PayKind::Cash);
+        else if (name == u"no lines")
+            sale({}, PayKind::Cash);
         else if (name == u"five lines")
             sale(nLines(5, 2000), PayKind::Cash);
         else if (name == u"quick card 15000")

@@ -77,6 +77,9 @@ void TstAdmLunar::usageErrors_data()
     QTest::newRow("other separator") << QStringList{"lunar", "2023/01/22"};
     QTest::newRow("leap for lunar") << QStringList{"lunar", "2023-01-22", "--leap"};
     QTest::newRow("unknown option") << QStringList{"solar", "2023-01-01", "--leep"};
+    QTest::newRow("line break after the date") << QStringList{"lunar", "2023-01-22\n"};
+    QTest::newRow("line break after a lunar date") << QStringList{"solar", "2023-02-29\n", "--leap"};
+    QTest::newRow("blank before the date") << QStringList{"lunar", " 2023-01-22"};
 }
 
 void TstAdmLunar::usageErrors()

@@ -4,6 +4,7 @@
 #include "support/TestEnv.h"
 #include "varenadm/AdmCommands.h"
 
+#include <QBuffer>
 #include <QProcess>
 #include <QtTest>
 
@@ -39,6 +40,15 @@ private slots:
     void realProgram_data();
     void realProgram();
     void realProgramRoundTripsKorean();
+    void textFromStandardInput_data();
+    void textFromStandardInput();
+    void standardInputRefused_data();
+    void standardInputRefused();
+    void keyFromFile_data();
+    void keyFromFile();
+    void realProgramTakesSecretsOffTheCommandLine();
+    void resultIsOneLineOfFields();
+    void argumentsThatAreNotUtf8();
 };
 
 void TestVarenAdm::encryptThenDecryptWithDeployKey()
@@ -232,6 +242,182 @@ void TestVarenAdm::realProgramRoundTripsKorean()
     QCOMPARE(p.exitCode(), 0);
     const QString stored = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
     QCOMPARE(DecryptConfigValue(stored, kKeyA), QStringLiteral("비밀번호 123"));
+}
+
+namespace {
+AdmResult runWithInput(const QStringList& args, const QByteArray& input)
+{
+    QBuffer in;
+    in.setData(input);
+    in.open(QIODevice::ReadOnly);
+    AdmResult r;
+    QTextStream out(&r.out);
+    QTextStream err(&r.err);
+    r.status = RunAdmCommand(args, &in, out, err);
+    out.flush();
+    err.flush();
+    return r;
+}
+}
+
+void TestVarenAdm::textFromStandardInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("one line") << QStringLiteral("비밀번호123\n").toUtf8() << QStringLiteral("비밀번호123");
+    QTest::newRow("CRLF") << QByteArray("masterkey\r\n") << QStringLiteral("masterkey");
+    QTest::newRow("no line break") << QByteArray("masterkey") << QStringLiteral("masterkey");
+    QTest::newRow("only the last break goes") << QByteArray(" a b\n\n") << QStringLiteral(" a b\n");
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+// "-" reads the value from standard input, so that it need not stand on the command line.
+void TestVarenAdm::textFromStandardInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, value);
+    TestEnv env;
+    writeDeployKey(env, kKeyA);
+    const AdmResult enc = runWithInput({QStringLiteral("encrypt"), QStringLiteral("-")}, input);
+    QCOMPARE(enc.err, QString());
+    QCOMPARE(enc.status, 0);
+    QCOMPARE(DecryptConfigValue(enc.out.trimmed(), kKeyA), value);
+
+    const AdmResult dec = runWithInput({QStringLiteral("decrypt"), QStringLiteral("-")}, enc.out.toUtf8());
+    QCOMPARE(dec.status, 0);
+    QCOMPARE(dec.out, AdmOutput::field(value) + u'\n');
+}
+
+void TestVarenAdm::standardInputRefused_data()
+{
+    QTest::addColumn<bool>("haveInput");
+    QTest::addColumn<QByteArray>("input");
+    QTest::newRow("no standard input") << false << QByteArray();
+    QTest::newRow("bytes that are not UTF-8") << true << QByteArray("pass\xFFword\n");
+    QTest::newRow("longer than a value can be") << true << QByteArray(100 * 1024, 'a');
+}
+
+void TestVarenAdm::standardInputRefused()
+{
+    QFETCH(bool, haveInput);
+    QFETCH(QByteArray, input);
+    TestEnv env;
+    writeDeployKey(env, kKeyA);
+    const QStringList args{QStringLiteral("encrypt"), QStringLiteral("-")};
+    const AdmResult r = haveInput ? runWithInput(args, input) : RunAdm(args);
+    QCOMPARE(r.status, 1);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(QLatin1String("standard input")), qPrintable(r.err));
+}
+
+void TestVarenAdm::keyFromFile_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("missing");       // no such file
+    QTest::addColumn<bool>("deployKeyB");    // the program folder's key differs from the file's
+    QTest::addColumn<QStringList>("extra");
+    QTest::addColumn<int>("status");
+    QTest::newRow("key and line break") << (kKeyA.toLatin1() + "\n") << false << false << QStringList() << 0;
+    QTest::newRow("key alone") << kKeyA.toLatin1() << false << false << QStringList() << 0;
+    QTest::newRow("overrides deploy.conf") << kKeyA.toLatin1() << false << true << QStringList() << 0;
+    QTest::newRow("empty file") << QByteArray("\n") << false << false << QStringList() << 2;
+    QTest::newRow("no such file") << QByteArray() << true << false << QStringList() << 1;
+    QTest::newRow("with --key too") << kKeyA.toLatin1() << false << false << QStringList{"--key", kKeyA} << 2;
+}
+
+void TestVarenAdm::keyFromFile()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, missing);
+    QFETCH(bool, deployKeyB);
+    QFETCH(QStringList, extra);
+    QFETCH(int, status);
+    TestEnv env;
+    if (deployKeyB)
+        writeDeployKey(env, kKeyB);
+    const QString keyFile = env.file(QStringLiteral("key.txt"));
+    if (!missing)
+        env.writeFile(QStringLiteral("key.txt"), contents);
+    const AdmResult r = RunAdm(QStringList{"decrypt", kMasterkeyA, "--key-file", keyFile} + extra);
+    QCOMPARE(r.status, status);
+    if (status == 0) {
+        QCOMPARE(r.out, QStringLiteral("masterkey\n"));
+        QCOMPARE(r.err, QString());
+    } else {
+        QCOMPARE(r.out, QString());
+        QVERIFY(!r.err.isEmpty());
+        QVERIFY(!r.err.contains(kKeyA));
+    }
+}
+
+// The value and the key come through standard input and a file: neither stands in the arguments
+// that every user of the machine can list.
+void TestVarenAdm::realProgramTakesSecretsOffTheCommandLine()
+{
+    TestEnv env;
+    env.writeFile(QStringLiteral("key.txt"), kKeyA.toLatin1() + "\n");
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VAREN_HOME"), env.programFolder());
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(environment);
+    const QStringList args{QStringLiteral("encrypt"), QStringLiteral("-"), QStringLiteral("--key-file"),
+                           env.file(QStringLiteral("key.txt"))};
+    p.start(QStringLiteral(VAREN_BIN_DIR "/varenadm"), args);
+    QVERIFY(p.waitForStarted());
+    p.write(QStringLiteral("비밀번호 123\n").toUtf8());
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(60000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardError(), QByteArray());
+    const QString stored = QString::fromUtf8(p.readAllStandardOutput());
+    QVERIFY(stored.endsWith(u'\n'));
+    QCOMPARE(DecryptConfigValue(stored.trimmed(), kKeyA), QStringLiteral("비밀번호 123"));
+}
+
+// Results are lines of tab-separated fields: a value with a tab or line break stays on its line.
+void TestVarenAdm::resultIsOneLineOfFields()
+{
+    QCOMPARE(AdmOutput::field(QStringLiteral("a\tb\nc\r\nd")), QStringLiteral("a b c  d"));
+    QString text;
+    QTextStream s(&text);
+    AdmOutput(s).line({QStringLiteral("1"), QStringLiteral("two\tparts"), QString(), QStringLiteral("x\ny")});
+    s.flush();
+    QCOMPARE(text, QStringLiteral("1\ttwo parts\t\tx y\n"));
+
+    TestEnv env;
+    const AdmResult r = RunAdm({QStringLiteral("decrypt"), EncryptConfigValue(QStringLiteral("pass\tword\nnext"), kKeyA),
+                                QStringLiteral("--key"), kKeyA});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QStringLiteral("pass word next\n"));
+}
+
+// Bytes that are not UTF-8 would become U+FFFD and name another file: a wrong argument instead.
+void TestVarenAdm::argumentsThatAreNotUtf8()
+{
+    TestEnv env;
+    writeDeployKey(env, kKeyA);
+    QTemporaryDir dir;
+    AdmResult r;
+    {
+        QTextStream out(&r.out);
+        QTextStream err(&r.err);
+        r.status = RunAdmProgram({"create-db", QFile::encodeName(dir.path()) + "/\xFF\xFEshop.fdb"}, nullptr, out, err);
+    }
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.out, QString());
+    QVERIFY2(r.err.contains(QLatin1String("\\xFF\\xFEshop.fdb")), qPrintable(r.err));
+    QVERIFY(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System));
+
+    // Arguments that are UTF-8, Korean included, go through as they are.
+    AdmResult ok;
+    {
+        QTextStream out(&ok.out);
+        QTextStream err(&ok.err);
+        ok.status = RunAdmProgram({"encrypt", QStringLiteral("비밀").toUtf8()}, nullptr, out, err);
+    }
+    QCOMPARE(ok.status, 0);
+    QCOMPARE(DecryptConfigValue(ok.out.trimmed(), kKeyA), QStringLiteral("비밀"));
 }
 
 QTEST_GUILESS_MAIN(TestVarenAdm)

@@ -2,6 +2,9 @@
 
 #include "db/fb/Internal.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 using namespace Firebird;
 
 namespace fb {
@@ -44,14 +47,26 @@ void Attachment::open(const ConnectParams& params, bool create, int pageSize)
         dpb.string(isc_dpb_set_db_charset, QByteArrayLiteral("UTF8"));
     }
 
+    // A database file of this machine (no "host:" in front) that is not there yet: what a failed
+    // create leaves of it is removed below.
+    const bool newLocalFile = create && !params.database.contains(QLatin1Char(':')) && !params.database.isEmpty() &&
+                              !QFileInfo::exists(params.database) && !QFileInfo(params.database).isSymLink();
+
     Status st;
     IProvider* provider = detail::master()->getDispatcher();
     const QByteArray name = params.database.toUtf8();
     IAttachment* att = create ? provider->createDatabase(st.get(), name.constData(), dpb.length(), dpb.buffer())
                               : provider->attachDatabase(st.get(), name.constData(), dpb.length(), dpb.buffer());
     provider->release();
-    if (st.failed())
-        throw st.error();   // nothing to report as lost: there was no connection yet
+    if (st.failed()) {
+        Error e = st.error();   // nothing to report as lost: there was no connection yet
+        // The engine can fail after it made the file (a full disk while it writes the first pages)
+        // and leaves a broken file that would pass for an existing database. When the file itself
+        // could not be made (another program made it meanwhile), the file there is not ours.
+        if (newLocalFile && !e.hasCode(isc_io_create_err))
+            QFile::remove(params.database);
+        throw e;
+    }
 
     // One core for every connection of this object: transactions and queries made before the
     // connection opened, or on an earlier connection, work on this one; statements are prepared anew.
