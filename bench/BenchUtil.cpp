@@ -1,4 +1,5 @@
 #include "BenchUtil.h"
+#include "ShopGenerator.h"
 
 #include "db/Schema.h"
 #include "db/fb/Attachment.h"
@@ -39,4 +40,18 @@ std::unique_ptr<fb::Attachment> createBenchDatabase(const QString& path)
     p.user = QStringLiteral("SYSDBA");
     db->attach(p);
     return db;
+}
+
+void printProgress(const QString& line)
+{
+    std::fprintf(stderr, "  %s\n", qPrintable(line));
+    std::fflush(stderr);
+}
+
+void printGenerated(const ShopStats& s)
+{
+    std::printf("generated %lld customers, %lld sales with %lld lines, %lld goods, %lld purchases with %lld lines "
+                "in %.1f s\n",
+                s.customers, s.sales, s.saleLines, s.goods, s.purchases, s.purchaseLines, s.seconds);
+    std::fflush(stdout);
 }

@@ -8,6 +8,7 @@
 namespace fb {
 class Attachment;
 }
+struct ShopStats;
 
 // Prints one result line: operation, data size, time per operation of the program's path and of the
 // bare SQL doing the same work, and their ratio.
@@ -21,3 +22,9 @@ qint64 argValue(const QStringList& args, const QString& name, qint64 def);
 
 // A new shop database (the creation script) at path on the embedded engine, attached as SYSDBA.
 std::unique_ptr<fb::Attachment> createBenchDatabase(const QString& path);
+
+// The shop generator's progress lines, on stderr so that the figures on stdout stay together.
+void printProgress(const QString& line);
+
+// One line with what the shop generator made and how long it took.
+void printGenerated(const ShopStats& stats);

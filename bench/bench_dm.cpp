@@ -3,6 +3,7 @@
 //
 //   bench_dm [--customers N] [--sales N] [--codes N] [--lookups N]
 #include "BenchUtil.h"
+#include "ShopGenerator.h"
 
 #include "app/AppPaths.h"
 #include "app/DeployConfig.h"
@@ -16,14 +17,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
-
-QString phone(qint64 i) { return QStringLiteral("010-%1-%2").arg(1000 + i / 10000).arg(i % 10000, 4, 10, QLatin1Char('0')); }
 
 void fill(const QString& path, qint64 customers, qint64 sales)
 {
@@ -32,41 +30,11 @@ void fill(const QString& path, qint64 customers, qint64 sales)
     p.database = path;
     p.user = QStringLiteral("SYSDBA");
     db.attach(p);
-    QElapsedTimer t;
-    t.start();
-    {
-        fb::Transaction tr(db);
-        tr.start();
-        fb::Query ins(tr, QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, GROUPIDNO, CARDNO, CUSTNAME, HP, HOMETEL, "
-                                         "REGDATE, TOTAMOUNT, MISUPAY, BONUSPOINT) VALUES "
-                                         "(:ID, 1, :CARD, :NAME, :HP, :TEL, CURRENT_TIMESTAMP, 0, 0, 0)"));
-        for (qint64 i = 1; i <= customers; ++i) {
-            ins.param(QStringLiteral("ID")).setInt64(i);
-            ins.param(QStringLiteral("CARD")).setString(QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')));
-            ins.param(QStringLiteral("NAME")).setString(QStringLiteral("고객%1").arg(i));
-            ins.param(QStringLiteral("HP")).setString(phone(i));
-            ins.param(QStringLiteral("TEL")).setString(QStringLiteral("02-%1-%2").arg(100 + i % 900).arg(i % 10000, 4, 10, QLatin1Char('0')));
-            ins.execute();
-            if (i % 100000 == 0)
-                tr.commitRetaining();
-        }
-        fb::Query sale(tr, QStringLiteral("INSERT INTO TB_SALES (SALESIDNO, SALECODE, SCUSTIDNO, SGJONG, SDATETIME, SYOIL, "
-                                          "SSALEPAY, SCASHPAY, SITEMS) VALUES (:ID, :CODE, :CUST, '판매', :DT, '월', 10000, 10000, 1)"));
-        const QDateTime start(QDate(2020, 1, 1), QTime(9, 0));
-        for (qint64 i = 1; i <= sales; ++i) {
-            const QDateTime dt = start.addSecs(i * 120);
-            sale.param(QStringLiteral("ID")).setInt64(i);
-            sale.param(QStringLiteral("CODE")).setString(dt.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(i % 1000000, 6, 10, QLatin1Char('0')));
-            sale.param(QStringLiteral("CUST")).setInt64(1 + i % customers);
-            sale.param(QStringLiteral("DT")).setDateTime(dt);
-            sale.execute();
-            if (i % 100000 == 0)
-                tr.commitRetaining();
-        }
-        tr.commit();
-    }
-    std::printf("generated %lld customers and %lld sales in %.1f s\n", customers, sales, t.elapsed() / 1000.0);
-    std::fflush(stdout);
+    ShopSize size;
+    size.customers = customers;
+    size.sales = sales;
+    const ShopStats stats = GenerateShop(db, size, printProgress);
+    printGenerated(stats);
 }
 
 } // namespace
@@ -122,7 +90,7 @@ int main(int argc, char** argv)
     std::printf("%-40s %.0f codes/s (program), %.0f codes/s (bare)\n", "", 1e6 / program, 1e6 / bare);
 
     // Customer lookup by mobile number through the shared query, and with one prepared statement.
-    auto randomPhone = [&](int) { return phone(1 + QRandomGenerator::global()->bounded(customers)); };
+    auto randomPhone = [&](int) { return GeneratedMobile(1 + QRandomGenerator::global()->bounded(customers)); };
     const double lookProgram = microsPerRun(lookups, [&](int i) {
         dm.UseQuery(QStringLiteral("SELECT CUSTOMERIDNO FROM TB_CUSTOMER WHERE HP = :HP"), [&](fb::Query& q) {
             q.param(QStringLiteral("HP")).setString(randomPhone(i));

@@ -2,10 +2,10 @@
 // customer lists): reading it from the database, memory per row, sorting, filtering and footer
 // sums, each beside the bare SQL doing the same work.
 //
-//   bench_grid [--rows N]
+//   bench_grid [--rows N] [--sales N]   (--sales: history rows behind the customers' figures, default N)
 #include "BenchUtil.h"
+#include "ShopGenerator.h"
 
-#include "app/Money.h"
 #include "controls/GridModel.h"
 #include "controls/GridProxy.h"
 #include "db/Schema.h"
@@ -40,57 +40,6 @@ qint64 rssBytes()
     return parts.size() > 1 ? parts[1].toLongLong() * sysconf(_SC_PAGESIZE) : 0;
 }
 
-const char16_t* const kSurnames[] = {u"김", u"이", u"박", u"최", u"정", u"강", u"조", u"윤", u"장", u"임"};
-const char16_t* const kGiven[] = {u"민준", u"서연", u"도윤", u"지우", u"하준", u"서윤", u"시우", u"하은", u"주원", u"지호"};
-
-void fill(fb::Attachment& db, qint64 rows)
-{
-    QElapsedTimer t;
-    t.start();
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME) VALUES (1, '일반')"));
-    fb::executeImmediate(tr, QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME) VALUES (2, 'VIP')"));
-    fb::Query ins(tr, QStringLiteral(
-        "INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, GROUPIDNO, CARDNO, CUSTNAME, CARNUMBER, HOMETEL, HP, HOMEZIPCODE, "
-        "HOMEJUSO1, HOMEJUSO2, OFFICENAME, OFFPOSITION, OFFICETEL, BIRTHDAY, BSL, YBIRTHDAY, NAI, FM, EMAIL, DMSMS, "
-        "TOTAMOUNT, MISUPAY, BONUSPOINT, ORDCNT, REGDATE, LASTORDER) VALUES (:ID, :GRP, :CARD, :NAME, :CAR, :TEL, "
-        ":HP, '04524', :JUSO1, :JUSO2, '바른상사', '과장', '02-555-0100', :BIRTH, '양력', :YBIRTH, :NAI, :FM, :EMAIL, "
-        ":SMS, :TOT, :MISU, :POINT, :CNT, :REG, :LAST)"));
-    for (qint64 i = 1; i <= rows; ++i) {
-        const QString name = QString::fromUtf16(kSurnames[i % 10]) + QString::fromUtf16(kGiven[(i / 10) % 10]) +
-                             QString::number(i % 97);
-        const QDate birth = QDate(1950, 1, 1).addDays(i % 20000);
-        ins.param(QStringLiteral("ID")).setInt64(i);
-        ins.param(QStringLiteral("GRP")).setInt(1 + int(i % 2));
-        ins.param(QStringLiteral("CARD")).setString(QStringLiteral("%1").arg(i, 7, 10, QLatin1Char('0')));
-        ins.param(QStringLiteral("NAME")).setString(name);
-        ins.param(QStringLiteral("CAR")).setString(QStringLiteral("12가%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
-        ins.param(QStringLiteral("TEL")).setString(QStringLiteral("02-%1-%2").arg(100 + i % 900).arg(i % 10000, 4, 10, QLatin1Char('0')));
-        ins.param(QStringLiteral("HP")).setString(QStringLiteral("010-%1-%2").arg(1000 + i / 10000).arg(i % 10000, 4, 10, QLatin1Char('0')));
-        ins.param(QStringLiteral("JUSO1")).setString(QStringLiteral("서울특별시 중구 세종대로 %1").arg(i % 300));
-        ins.param(QStringLiteral("JUSO2")).setString(QStringLiteral("%1동 %2호").arg(i % 20 + 101).arg(i % 1500));
-        ins.param(QStringLiteral("BIRTH")).setDateTime(QDateTime(birth, QTime(0, 0)));
-        ins.param(QStringLiteral("YBIRTH")).setDateTime(QDateTime(QDate(2024, birth.month(), qMin(birth.day(), 28)), QTime(0, 0)));
-        ins.param(QStringLiteral("NAI")).setInt(int(20 + i % 60));
-        ins.param(QStringLiteral("FM")).setString(i % 2 ? QStringLiteral("남") : QStringLiteral("여"));
-        ins.param(QStringLiteral("EMAIL")).setString(QStringLiteral("user%1@example.com").arg(i));
-        ins.param(QStringLiteral("SMS")).setBool(i % 7 == 0);
-        ins.param(QStringLiteral("TOT")).setMoney(Money::fromWon((i * 7919) % 5000000));
-        ins.param(QStringLiteral("MISU")).setMoney(Money::fromWon(i % 5 ? 0 : (i * 31) % 200000));
-        ins.param(QStringLiteral("POINT")).setMoney(Money::fromWon((i * 13) % 30000));
-        ins.param(QStringLiteral("CNT")).setInt(int(i % 120));
-        ins.param(QStringLiteral("REG")).setDateTime(QDateTime(QDate(2015, 1, 1).addDays(i % 3000), QTime(10, int(i % 60))));
-        ins.param(QStringLiteral("LAST")).setDateTime(QDateTime(QDate(2023, 1, 1).addDays(i % 500), QTime(15, 0)));
-        ins.execute();
-        if (i % 50000 == 0)
-            tr.commitRetaining();
-    }
-    tr.commit();
-    std::printf("generated %lld customers in %.1f s\n", rows, t.elapsed() / 1000.0);
-    std::fflush(stdout);
-}
-
 // Reads every field of every row, as the model does, but keeps nothing.
 qint64 fetchAll(fb::Query& q)
 {
@@ -120,7 +69,10 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     const auto database = createBenchDatabase(QDir(root.path()).filePath(QStringLiteral("grid.fdb")));
     fb::Attachment& db = *database;
-    fill(db, rows);
+    ShopSize shop;
+    shop.customers = rows;
+    shop.sales = argValue(app.arguments(), QStringLiteral("--sales"), rows);
+    printGenerated(GenerateShop(db, shop, printProgress));
     const QString size = QStringLiteral("%1 rows x 39 columns").arg(rows);
 
     fb::Transaction tr(db, fb::TransactionOptions::readCommitted());

@@ -4,6 +4,7 @@
 //
 //   bench_lunar [--customers N] [--per-row N]
 #include "BenchUtil.h"
+#include "ShopGenerator.h"
 
 #include "db/Schema.h"
 #include "db/fb/Attachment.h"
@@ -21,60 +22,27 @@
 
 namespace {
 
-struct Generated {
+struct Stored {
     qint64 id;
     QDate birthday;
     bool birthdayLunar;
-    QDate marryday;   // every third customer
+    QDate marryday;   // invalid when there is none
     bool marrydayLunar;
 };
 
-Generated generated(qint64 i)
+// The generated birthdays and anniversaries, read back before anything is timed.
+std::vector<Stored> readStored(fb::Attachment& db)
 {
-    Generated g;
-    g.id = i;
-    g.birthday = QDate(1940, 1, 1).addDays((i * 7919) % 25000);
-    g.birthdayLunar = i % 2 == 0;
-    g.marryday = i % 3 == 0 ? QDate(1970, 1, 1).addDays((i * 104729) % 18000) : QDate();
-    g.marrydayLunar = i % 6 == 0;
-    // Only dates that every year can form, so that both paths write the same rows.
-    auto formable = [](QDate d, bool lunar) {
-        if (d.isValid() && (lunar ? d.day() > 29 : d.month() == 2 && d.day() == 29))
-            d = QDate(d.year(), d.month(), lunar ? 29 : 28);
-        return d;
-    };
-    g.birthday = formable(g.birthday, g.birthdayLunar);
-    g.marryday = formable(g.marryday, g.marrydayLunar);
-    return g;
-}
-
-void fill(fb::Attachment& db, qint64 customers)
-{
-    QElapsedTimer t;
-    t.start();
-    fb::Transaction tr(db);
+    std::vector<Stored> rows;
+    fb::Transaction tr(db, fb::TransactionOptions::readCommitted());
     tr.start();
-    fb::Query ins(tr, QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CUSTNAME, BIRTHDAY, BSL, MARRYDAY, MSL, "
-                                     "DORMANCY) VALUES (:ID, :NAME, :B, :BSL, :M, :MSL, :DORM)"));
-    for (qint64 i = 1; i <= customers; ++i) {
-        const Generated g = generated(i);
-        ins.param(QStringLiteral("ID")).setInt64(i);
-        ins.param(QStringLiteral("NAME")).setString(QStringLiteral("고객%1").arg(i));
-        ins.param(QStringLiteral("B")).setDateTime(QDateTime(g.birthday, QTime(0, 0)));
-        ins.param(QStringLiteral("BSL")).setString(g.birthdayLunar ? QStringLiteral("음") : QStringLiteral("양"));
-        if (g.marryday.isValid())
-            ins.param(QStringLiteral("M")).setDateTime(QDateTime(g.marryday, QTime(0, 0)));
-        else
-            ins.param(QStringLiteral("M")).setNull();
-        ins.param(QStringLiteral("MSL")).setString(g.marrydayLunar ? QStringLiteral("음") : QStringLiteral("양"));
-        ins.param(QStringLiteral("DORM")).setInt(i % 10 == 0 ? 1 : 0);
-        ins.execute();
-        if (i % 50000 == 0)
-            tr.commitRetaining();
-    }
+    fb::Query q(tr, QStringLiteral("SELECT CUSTOMERIDNO, BIRTHDAY, BSL, MARRYDAY, MSL FROM TB_CUSTOMER ORDER BY CUSTOMERIDNO"));
+    q.execute();
+    while (q.fetch())
+        rows.push_back({q.field(0).toInt64(), q.field(1).toDate(), ReckoningOf(q.field(2).toString()) == Reckoning::Lunar,
+                        q.field(3).toDate(), ReckoningOf(q.field(4).toString()) == Reckoning::Lunar});
     tr.commit();
-    std::printf("generated %lld customers in %.1f s\n", customers, t.elapsed() / 1000.0);
-    std::fflush(stdout);
+    return rows;
 }
 
 } // namespace
@@ -88,7 +56,11 @@ int main(int argc, char** argv)
     QTemporaryDir root;
     const auto database = createBenchDatabase(QDir(root.path()).filePath(QStringLiteral("bench_lunar.fdb")));
     fb::Attachment& db = *database;
-    fill(db, customers);
+    ShopSize shop;
+    shop.customers = customers;
+    // The recalculation reads customers only; a short history keeps the fill quick.
+    shop.sales = std::min<qint64>(customers, 3000);
+    printGenerated(GenerateShop(db, shop, printProgress));
 
     const QDate today(2023, 6, 15);
     const QString size = QStringLiteral("%1 customers").arg(customers);
@@ -101,9 +73,8 @@ int main(int argc, char** argv)
     };
     std::vector<Update> updates;
     updates.reserve(size_t(customers));
-    for (qint64 i = 1; i <= customers; ++i) {
-        const Generated g = generated(i);
-        updates.push_back({i, ThisYearsDate(g.birthday, g.birthdayLunar ? Reckoning::Lunar : Reckoning::Solar, today.year()),
+    for (const Stored& g : readStored(db)) {
+        updates.push_back({g.id, ThisYearsDate(g.birthday, g.birthdayLunar ? Reckoning::Lunar : Reckoning::Solar, today.year()),
                            g.marryday.isValid() ? ThisYearsDate(g.marryday, g.marrydayLunar ? Reckoning::Lunar
                                                                                                : Reckoning::Solar, today.year())
                                                 : QDate(),

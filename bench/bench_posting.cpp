@@ -7,7 +7,9 @@
 // The server is the one named by VAREN_FBSERVER_DIR (scripts/fbserver-start.sh); without it the
 // server lines are skipped.
 #include "BenchUtil.h"
+#include "ShopGenerator.h"
 
+#include "customers/CustInfo.h"
 #include "db/Schema.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Query.h"
@@ -25,6 +27,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -71,14 +75,14 @@ void exec(fb::Attachment& db, const QString& sql)
     tr.commit();
 }
 
+// A new shop of ten customers in groups with their point rates, goods and a short history.
 void prepareShop(fb::Attachment& db)
 {
     fb::runScript(db, SchemaScript());
-    exec(db, QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME, CUSTGROUPCASH, CUSTGROUPCREDIT, "
-                            "CUSTGROUPETC, CUSTGROUPDC, CUSTGROUPPREPAID, CUSTGROUPDANGA) VALUES (1, 'A', 3, 2, 1, 10, 100, 1)"));
-    for (int c = 1; c <= kCustomers; ++c)
-        exec(db, QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, GROUPIDNO, CUSTNAME, TOTAMOUNT, MISUPAY, BONUSPOINT) "
-                                "VALUES (%1, 1, 'C%1', 0, 0, 0)").arg(c));
+    ShopSize shop;
+    shop.customers = kCustomers;
+    shop.sales = 200;
+    GenerateShop(db, shop);
 }
 
 TSalesPosting::CodeSource codes(int pc)
@@ -89,16 +93,30 @@ TSalesPosting::CodeSource codes(int pc)
     };
 }
 
-TCustInfo terms(int cust)
+// The customer's group terms as the sales window loads them.
+TCustInfo terms(fb::Attachment& db, int cust)
 {
+    std::optional<qint32> group;
+    fb::Transaction tr(db, fb::TransactionOptions::readCommitted());
+    tr.start();
+    fb::Query q(tr, QStringLiteral("SELECT GROUPIDNO FROM TB_CUSTOMER WHERE CUSTOMERIDNO = :C"));
+    q.param(QStringLiteral("C")).setInt(cust);
+    if (q.fetchOne() && !q.field(0).isNull())
+        group = q.field(0).toInt();
+    tr.commit();
     TCustInfo c;
     c.CustNo = cust;
-    c.CashRate = 3;
-    c.CreditcardRate = 2;
-    c.EtcRate = 1;
-    c.DcRate = 10;
-    c.PrePaidRate = 100;
+    LoadCustTerms(db, group, c);
     return c;
+}
+
+// The terms of the ten customers, read once.
+std::vector<TCustInfo> allTerms(fb::Attachment& db)
+{
+    std::vector<TCustInfo> all;
+    for (int c = 1; c <= kCustomers; ++c)
+        all.push_back(terms(db, c));
+    return all;
 }
 
 TPostingEntry threeLineSale(const TCustInfo& c, int i)
@@ -122,8 +140,9 @@ TPostingEntry threeLineSale(const TCustInfo& c, int i)
 void measure(fb::Attachment& db, const QString& where, int n)
 {
     TSalesPosting posting(db, codes(1));
+    const std::vector<TCustInfo> customers = allTerms(db);
     const double program = microsPerRun(n, [&](int i) {
-        TCustInfo c = terms(1 + i % kCustomers);
+        TCustInfo c = customers[size_t(i % kCustomers)];
         TPostingEntry e = threeLineSale(c, i);
         if (!posting.InsertEntry(c, e).ok())
             std::fprintf(stderr, "posting failed\n");
@@ -142,7 +161,7 @@ void measure(fb::Attachment& db, const QString& where, int n)
     tr.commit();
     const auto bareCodes = codes(2);
     const double bare = microsPerRun(n, [&](int i) {
-        const TCustInfo c = terms(1 + i % kCustomers);
+        const TCustInfo& c = customers[size_t(i % kCustomers)];
         const TPostingEntry e = threeLineSale(c, i);
         const QString code = bareCodes(e.Date);
         tr.start();
@@ -208,9 +227,10 @@ int child(const QString& path, int pc, int n)
     TSalesPosting posting(db, codes(pc));
     posting.setMaxAttempts(100);
     QRandomGenerator rng{quint32(pc)};
+    const std::vector<TCustInfo> customers = allTerms(db);
     int failed = 0, retries = 0;
     for (int i = 0; i < n; ++i) {
-        TCustInfo c = terms(1 + rng.bounded(kCustomers));
+        TCustInfo c = customers[size_t(rng.bounded(kCustomers))];
         TPostingEntry e = threeLineSale(c, i);
         const TPostingResult r = posting.InsertEntry(c, e);
         retries += r.attempts - 1;
