@@ -4,7 +4,7 @@ STAGE ?= stage
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAREN_WERROR=ON
 
-.PHONY: all deps configure build stage run test bench clean
+.PHONY: all deps configure build stage run test bench screenshots clean
 
 all: build
 
@@ -31,9 +31,30 @@ test: build
 	@bash scripts/fbserver-stop.sh $(FBSERVER_DIR); rm -rf $(FBSERVER_DIR)
 	bash scripts/fbserver-env.sh $(FBSERVER_DIR) ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Benchmarks print their figures; they assert nothing.
+# Benchmarks print their figures; they assert nothing. Every bench/bench_*.cpp program runs, with
+# sizes that finish in a few minutes (BENCH_ARGS_<program> changes them, e.g.
+# make bench BENCH_ARGS_bench_dm="--customers 1000000 --sales 1000000"), and with a private database
+# server for the server figures, stopped afterwards as for the tests.
+BENCHES := $(sort $(basename $(notdir $(wildcard bench/bench_*.cpp))))
+BENCH_ARGS_bench_dm ?= --customers 100000 --sales 100000 --codes 2000 --lookups 5000
+BENCH_ARGS_bench_grid ?= --rows 100000
+BENCH_ARGS_bench_lunar ?= --customers 100000
+BENCH_ARGS_bench_paging ?= --customers 100000 --sales 100000
+BENCH_ARGS_bench_posting ?= --sales 2000 --concurrent 500
+BENCH_FBSERVER_DIR ?= $(abspath $(BUILD))/fbserver-bench
+
 bench: build
-	@for b in $(BUILD)/bench/bench_*; do echo "== $$b"; $$b; done
+	@bash scripts/fbserver-stop.sh $(BENCH_FBSERVER_DIR); rm -rf $(BENCH_FBSERVER_DIR)
+	bash scripts/fbserver-env.sh $(BENCH_FBSERVER_DIR) bash -c 'rc=0; \
+	  $(foreach b,$(BENCHES),echo "== $(b) $(BENCH_ARGS_$(b))"; "$(abspath $(BUILD))/bench/$(b)" $(BENCH_ARGS_$(b)) || rc=1; ) \
+	  exit $$rc'
+
+# Every window, filled from a small sample shop, as docs/screenshots/<window>.png (under a virtual
+# display of a common screen size).
+SCREENSHOTS ?= docs/screenshots
+screenshots: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target varen_screenshots
+	xvfb-run -a -s "-screen 0 1366x768x24" $(BUILD)/tools/varen_screenshots $(SCREENSHOTS)
 
 clean:
 	-@bash scripts/fbserver-stop.sh $(abspath $(BUILD))/fbserver

@@ -1,0 +1,214 @@
+// Renders every window of the program, filled from a small sample shop made by the shared generator,
+// into PNG files, so that all windows can be looked at at once.
+//
+//   varen_screenshots [OUTPUT_FOLDER]     (default: docs/screenshots)
+#include "ShopGenerator.h"
+#include "app/AppPaths.h"
+#include "app/ConfigFiles.h"
+#include "app/DeployConfig.h"
+#include "app/Dialogs.h"
+#include "app/Session.h"
+#include "db/Dm.h"
+#include "db/FrmServerInfo.h"
+#include "db/Schema.h"
+#include "devices/CallLogStore.h"
+#include "office/FrmReCalculateDays.h"
+#include "platform/NetworkState.h"
+#include "shell/FrmAbout.h"
+#include "shell/FrmLogIn.h"
+#include "shell/FrmMain.h"
+#include "shell/FrmUserInfo.h"
+#include "shell/FrmUserList.h"
+#include "shell/FrmUserListInput.h"
+#include "shell/MyMenu.h"
+#include "shell/Operators.h"
+#include "shell/UserInfoStore.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString g_out;
+int g_failures = 0;
+
+void settle(int ms = 150)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+// Shows the window, lets it lay out and paint, and saves what it shows as NAME.png.
+void shoot(QWidget& w, const QString& name)
+{
+    w.show();
+    w.raise();
+    settle();
+    const QString path = QDir(g_out).filePath(name + QStringLiteral(".png"));
+    if (w.grab().save(path)) {
+        std::printf("%s\n", qPrintable(path));
+    } else {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        ++g_failures;
+    }
+    w.hide();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error(("cannot write " + path).toStdString());
+}
+
+// A single-PC installation in `folder` with a sample shop: customers, sales, goods, suppliers, the
+// business row, two operators and a few calls.
+void makeShop(const QString& folder)
+{
+    AppPaths::setProgramFolder(folder);
+    ConfigFiles::setProgramFolder(QString());
+    QByteArray key;
+    for (int i = 0; i < 16; ++i)
+        key += QByteArray::number(QRandomGenerator::global()->bounded(256), 16).rightJustified(2, '0');
+    writeFile(AppPaths::programFile(QStringLiteral("deploy.conf")),
+              "[DEPLOY]\r\nCONFIG_KEY=" + key.toUpper() + "\r\nINITIAL_MASTER_PASSWORD=1234\r\n"
+              "MAKER_NAME=Varen\r\nMAKER_TEL=1588-0000\r\n");
+    DeployConfig::reload();
+    writeFile(AppPaths::programFile(QStringLiteral("varenstd.conf")),
+              "[APP]\r\nTYPE=1\r\n[CID]\r\nMODEL=AD800\r\nCOMPORT=COM3\r\n[READER]\r\nMODEL=TP3800\r\nCOMPORT=COM4\r\n");
+
+    PrepareEmbeddedEngine();
+    CreateShopDatabase(AppPaths::localDatabaseFile());
+    fb::Attachment db;
+    fb::ConnectParams p;
+    p.database = AppPaths::localDatabaseFile();
+    p.user = QStringLiteral("SYSDBA");
+    db.attach(p);
+    ShopSize size;
+    size.customers = 300;
+    size.sales = 1200;
+    size.goods = 120;
+    size.suppliers = 12;
+    size.purchases = 100;
+    GenerateShop(db, size);
+
+    TUserInfoRow row;
+    row.SANGHO = QStringLiteral("바렌 꽃집");
+    row.SANO = QStringLiteral("123-45-67890");
+    row.CEONAME = QStringLiteral("한가람");
+    row.UPTAE = QStringLiteral("소매");
+    row.JONGMOK = QStringLiteral("화훼");
+    row.ZIPCODE = QStringLiteral("03154");
+    row.JUSO1 = QStringLiteral("서울특별시 종로구 세종대로 175");
+    row.JUSO2 = QStringLiteral("1층 102호");
+    row.TEL = QStringLiteral("02-765-4321");
+    row.DDD = QStringLiteral("02");
+    row.NOTICE = QStringLiteral("이용해 주셔서 감사합니다.");
+    TUserInfoStore(db).Save(row);
+
+    TOperators ops(db, DeployConfig::current().configKey);
+    ops.NamesCreatingMaster(TOperators::InitialMasterPassword());
+    const TOperatorActor master{TOperators::MasterName(), 1};
+    ops.Add(master, QStringLiteral("김직원"), QStringLiteral("5678"), 2);
+
+    TCallLogStore calls(db);
+    const QDateTime first(QDate(2024, 12, 31), QTime(9, 12, 5));
+    for (int i = 1; i <= 12; ++i)
+        calls.Insert(first.addSecs(i * 1570), GeneratedMobile(i * 7));
+    db.detach();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
+    QDir().mkpath(g_out);
+    QTemporaryDir root;
+    if (!root.isValid()) {
+        std::fprintf(stderr, "no temporary folder\n");
+        return 1;
+    }
+    // Nothing may wait for a person: boxes answer by themselves, and the web window stays closed.
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    Dialogs::install(dialogs);
+    NetworkState::setProbe([] { return false; });
+    TFrmMain::InstanceName() = QStringLiteral("varen-screenshots-%1").arg(QCoreApplication::applicationPid());
+
+    try {
+        const QString program = QDir(root.path()).filePath(QStringLiteral("program"));
+        makeShop(program);
+
+        TDm dm;
+        dm.DataModuleCreate();
+        if (!dm.Connected()) {
+            std::fprintf(stderr, "the sample shop does not open\n");
+            return 1;
+        }
+        TSession::instance().LogIn(TOperators::MasterName(), 1);
+
+        {
+            TFrmLogIn w(dm.Database);
+            shoot(w, QStringLiteral("login"));
+        }
+        {
+            TFrmMain w;
+            w.hub().registerWindow<WindowId::Login>([](TMyMenu&, const TNoArgs&) {
+                TSession::instance().LogIn(TOperators::MasterName(), 1);
+                return TMyMenu::Created{};
+            });
+            w.FormCreate();
+            w.setGeometry(0, 0, 1366, 768);
+            shoot(w, QStringLiteral("main-window"));
+        }
+        {
+            TFrmUserList w(dm.Database);
+            shoot(w, QStringLiteral("operators"));
+        }
+        {
+            const TOperatorActor master{TOperators::MasterName(), 1};
+            TOperatorRow row;
+            row.FUserName = QStringLiteral("김직원");
+            row.FGrade = 2;
+            TFrmUserListInput w(master, row, false);
+            shoot(w, QStringLiteral("operator-input"));
+        }
+        {
+            TFrmUserInfo w(dm.Database);
+            shoot(w, QStringLiteral("business-info"));
+        }
+        {
+            TFrmAbout w;
+            shoot(w, QStringLiteral("about"));
+        }
+        {
+            TFrmServerInfo w;
+            shoot(w, QStringLiteral("server-settings"));
+        }
+        {
+            TFrmReCalculateDays w(dm.Database);
+            shoot(w, QStringLiteral("recalculate-days"));
+        }
+        dm.DataModuleDestroy();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    Dialogs::install(nullptr);
+    return g_failures == 0 ? 0 : 1;
+}
