@@ -238,14 +238,19 @@ GridType GridModel::columnType(int index) const
     return index >= 0 && index < columns_.size() ? stores_[size_t(index)].type : GridType::Auto;
 }
 
-void GridModel::clear()
+void GridModel::dropRows() noexcept
 {
-    beginResetModel();
     endPaging();
-    fetchError_.clear();
     for (Store& s : stores_)
         s.clearRows();
     rows_ = 0;
+}
+
+void GridModel::clear()
+{
+    beginResetModel();
+    fetchError_.clear();
+    dropRows();
     endResetModel();
 }
 
@@ -586,11 +591,8 @@ void GridModel::readRow(fb::Query& query, const std::vector<int>& map, std::vect
 int GridModel::loadFromQuery(fb::Query& query, ExtraFields extra)
 {
     beginResetModel();
-    endPaging();
     fetchError_.clear();
-    for (Store& s : stores_)
-        s.clearRows();
-    rows_ = 0;
+    dropRows();
     try {
         query.execute();
         std::vector<int> map;
@@ -601,9 +603,7 @@ int GridModel::loadFromQuery(fb::Query& query, ExtraFields extra)
             readRow(query, map, direct, rows_ - 1);
         }
     } catch (...) {
-        for (Store& s : stores_)
-            s.clearRows();
-        rows_ = 0;
+        dropRows();
         endResetModel();
         throw;
     }
@@ -631,11 +631,8 @@ int GridModel::loadPaged(fb::Attachment& db, const QString& sql, const std::func
                          int pageSize, ExtraFields extra)
 {
     beginResetModel();
-    endPaging();
     fetchError_.clear();
-    for (Store& s : stores_)
-        s.clearRows();
-    rows_ = 0;
+    dropRows();
     try {
         auto paging = std::make_unique<Paging>();
         paging->pageSize = qMax(1, pageSize);
@@ -656,10 +653,7 @@ int GridModel::loadPaged(fb::Attachment& db, const QString& sql, const std::func
         readPage(paging_->pageSize, read);
         rows_ = read;
     } catch (...) {
-        endPaging();
-        for (Store& s : stores_)
-            s.clearRows();
-        rows_ = 0;
+        dropRows();
         endResetModel();
         throw;
     }

@@ -141,6 +141,8 @@ private:
     void insertStaged(int count);
     void readMore(int max);
     void endPaging() noexcept;
+    // Every row gone and any paging ended, inside a model reset of the caller's.
+    void dropRows() noexcept;
 
     QList<GridColumn> columns_;
     std::vector<Store> stores_;

@@ -332,12 +332,7 @@ void TstDm::twoProcessesTakeCodesOfOneDay()
     QFETCH(QString, kind);
     FbServer server;
     VAREN_REQUIRE_FBSERVER(server);
-    const QString path = server.newDatabasePath(QStringLiteral("codes"));
-    {
-        fb::Attachment att;
-        att.create(server.params(path), 8192);
-        fb::runScript(att, SchemaScript());
-    }
+    const QString path = server.newShopDatabase(QStringLiteral("codes"));
     constexpr int kCount = 150;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QString::fromLatin1(FbServer::kDirVariable), server.rootFolder());

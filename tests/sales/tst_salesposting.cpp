@@ -920,11 +920,10 @@ private slots:
     {
         FbServer server;
         VAREN_REQUIRE_FBSERVER(server);
-        const QString path = server.newDatabasePath(QStringLiteral("posting"));
+        const QString path = server.newShopDatabase(QStringLiteral("posting"));
         {
             fb::Attachment att;
-            att.create(server.params(path), 8192);
-            fb::runScript(att, SchemaScript());
+            att.attach(server.params(path));
             fillShop(att, 10);
         }
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

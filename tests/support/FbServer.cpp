@@ -2,6 +2,10 @@
 
 #include "support/FbTestDb.h"
 
+#include "db/Schema.h"
+#include "db/fb/Attachment.h"
+#include "db/fb/Script.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -120,6 +124,15 @@ QString FbServer::newDatabasePath(const QString& stem) const
     return QDir(dataFolder())
         .filePath(stem + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::Id128) +
                   QStringLiteral(".fdb"));
+}
+
+QString FbServer::newShopDatabase(const QString& stem) const
+{
+    const QString path = newDatabasePath(stem);
+    fb::Attachment att;
+    att.create(params(path), 8192);
+    fb::runScript(att, SchemaScript());
+    return path;
 }
 
 bool FbServer::createDatabase(const QString& name, QString* error)

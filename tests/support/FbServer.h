@@ -50,6 +50,9 @@ public:
     fb::ConnectParams params(const QString& pathOrAlias) const;
     // A path in the data folder that no database has yet (unique for parallel tests).
     QString newDatabasePath(const QString& stem = QStringLiteral("test")) const;
+    // A new shop database (the creation script) at a new path of the data folder, made through this
+    // server; returns the path.
+    QString newShopDatabase(const QString& stem) const;
 
     // Creates the empty database <root>/data/NAME through the server unless it exists (NAME is a
     // plain file name; "varenstd.fdb" is the alias's file).

@@ -287,12 +287,7 @@ void TstAdmDb::versionOnTheServer()
     QFETCH(QString, credentials);
     FbServer server;
     VAREN_REQUIRE_FBSERVER(server);
-    const QString path = server.newDatabasePath(QStringLiteral("admversion"));
-    {
-        fb::Attachment att;
-        att.create(server.params(path), 8192);
-        fb::runScript(att, SchemaScript());
-    }
+    const QString path = server.newShopDatabase(QStringLiteral("admversion"));
     QProcessEnvironment extra;
     QFile deploy(home_.filePath("deploy.conf"));
     const QString wrong = QStringLiteral("not-the-password-%1").arg(QCoreApplication::applicationPid());
