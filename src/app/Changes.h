@@ -12,7 +12,7 @@ public:
         CustomerSales,   // the sales, payments or deposits of a customer (key: CUSTOMERIDNO; 0 walk-in)
         Goods,           // goods and their stock (key: GDCODE, 0 many)
         Groups,          // customer groups and their terms (key: CUSTGROUPIDNO, 0 many)
-        Operators,       // the operator list
+        Operators,       // the operator list (key: USERIDNO)
         BusinessInfo,    // the own business row
         CallLog,         // the call list
         Schedule,        // schedule notes (key: SDIDNO)

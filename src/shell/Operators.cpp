@@ -1,5 +1,6 @@
 #include "shell/Operators.h"
 
+#include "app/Changes.h"
 #include "app/ConfigCipher.h"
 #include "app/DeployConfig.h"
 #include "db/fb/Error.h"
@@ -142,7 +143,7 @@ qint32 TOperators::Add(const TOperatorActor& actor, const QString& name, const Q
         throw TRefusal(kNotice, QStringLiteral("암호를 입력하세요."));
     checkGrade(grade);
     const QString stored = EncryptConfigValue(password, key_);
-    return inTransaction(db_, [&](fb::Transaction& tr) {
+    const qint32 added = inTransaction(db_, [&](fb::Transaction& tr) {
         checkName(tr, name, 0);
         const auto id = static_cast<qint32>(fb::genId(tr, QStringLiteral("GEN_TB_USERLIST_IDNO")));
         fb::Query q(tr, QStringLiteral("INSERT INTO TB_USERLIST (USERIDNO, USERNAME, USERPWD, USERGRADE) "
@@ -154,6 +155,8 @@ qint32 TOperators::Add(const TOperatorActor& actor, const QString& name, const Q
         q.execute();
         return id;
     });
+    TChanges::Announce(TChanges::Kind::Operators, added);
+    return added;
 }
 
 void TOperators::Edit(const TOperatorActor& actor, qint32 userIdNo, const QString& name, const QString& password,
@@ -181,6 +184,7 @@ void TOperators::Edit(const TOperatorActor& actor, qint32 userIdNo, const QStrin
         q.param(QStringLiteral("USERIDNO")).setInt(userIdNo);
         q.execute();
     });
+    TChanges::Announce(TChanges::Kind::Operators, userIdNo);
 }
 
 void TOperators::Delete(const TOperatorActor& actor, qint32 userIdNo)
@@ -195,4 +199,5 @@ void TOperators::Delete(const TOperatorActor& actor, qint32 userIdNo)
         q.param(QStringLiteral("USERIDNO")).setInt(userIdNo);
         q.execute();
     });
+    TChanges::Announce(TChanges::Kind::Operators, userIdNo);
 }

@@ -1,3 +1,4 @@
+#include "app/Changes.h"
 #include "app/ConfigCipher.h"
 #include "db/Schema.h"
 #include "db/fb/Query.h"
@@ -165,7 +166,9 @@ void TstOperators::serviceRefusesWhatTheRightsForbid()
         {"grade 3", [&] { f.ops.Add(master(), QStringLiteral("lee"), pw, 3); }},
         {"empty name", [&] { f.ops.Add(master(), QStringLiteral("  "), pw, 2); }},
     };
+    QSignalSpy announced(&TChanges::instance(), &TChanges::changed);
     QVERIFY_THROWS_EXCEPTION(TRefusal, changes.value(change)());
+    QCOMPARE(announced.size(), 0);   // nothing stored, nothing announced
     QCOMPARE(f.ops.List().size(), 2);
     QCOMPARE(f.ops.CheckLogin(QStringLiteral("kim"), QStringLiteral("pw-kim")), TLoginResult::Ok);
     QCOMPARE(f.ops.CheckLogin(kMaster, QStringLiteral("1234")), TLoginResult::Ok);
@@ -176,6 +179,7 @@ void TstOperators::serviceRefusesWhatTheRightsForbid()
 void TstOperators::editKeepsOrReplacesThePassword()
 {
     Fixture f;
+    QSignalSpy announced(&TChanges::instance(), &TChanges::changed);
     const TOperatorActor kim{QStringLiteral("kim"), 2};
     f.ops.Edit(kim, f.kimId, QStringLiteral("kim"), QString(), 2);
     QCOMPARE(f.ops.CheckLogin(QStringLiteral("kim"), QStringLiteral("pw-kim")), TLoginResult::Ok);
@@ -191,6 +195,10 @@ void TstOperators::editKeepsOrReplacesThePassword()
     QCOMPARE(row.FGrade, 1);
     f.ops.Delete(master(), f.kimId);
     QCOMPARE(f.ops.List().size(), 1);
+    // Every stored change is announced for open operator lists.
+    QCOMPARE(announced.size(), 5);
+    QCOMPARE(announced.last().at(0).value<TChanges::Kind>(), TChanges::Kind::Operators);
+    QCOMPARE(announced.last().at(1).toLongLong(), qint64(f.kimId));
 }
 
 void TstOperators::duplicateNameIsRefusedBeforeSaving()
