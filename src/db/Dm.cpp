@@ -242,43 +242,45 @@ QString TDm::CreateCode(CodeCounter& c, const QDate& day)
     QElapsedTimer clock;
     clock.start();
     codeAttempts_ = 0;
-    for (;;) {
-        ++codeAttempts_;
-        try {
-            const int n = fb::inTransaction(*c.tr, [&](fb::Transaction& tr) {
-                // Prepared once and kept: codes are taken for every sale. Table and column names are our
-                // own constants, never outside input.
-                if (!c.lock) {
-                    c.lock = std::make_unique<fb::Query>(
-                        tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :D WITH LOCK").arg(c.count, c.table, c.date));
-                    c.update = std::make_unique<fb::Query>(
-                        tr, QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :D RETURNING %2").arg(c.table, c.count, c.date));
-                    c.insert = std::make_unique<fb::Query>(
-                        tr, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:D, 1)").arg(c.table, c.date, c.count));
-                }
-                c.lock->param(QStringLiteral("D")).setDate(day);
-                if (c.lock->fetchOne()) {
-                    c.update->param(QStringLiteral("D")).setDate(day);
-                    c.update->execute();
-                    return c.update->field(0).toInt();
-                }
-                c.insert->param(QStringLiteral("D")).setDate(day);
-                c.insert->execute();
-                return 1;
-            });
-            return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
-        } catch (const std::exception& e) {
-            const int failed = codeAttempts_;
-            const int ms = codePauseMs(failed);
-            if (!otherPcHasCounter(e) || failed > kCodeRetries || clock.elapsed() + ms > kCodeRetryWindowMs) {
-                pause10ms();
-                return {};
+    int pauseMs = 0;
+    fb::WorkOptions options{c.tr->options(), 1 + kCodeRetries, {}, {}};
+    options.retryIf = [&](const std::exception& e, int failed) {
+        pauseMs = codePauseMs(failed);
+        return otherPcHasCounter(e) && clock.elapsed() + pauseMs <= kCodeRetryWindowMs;
+    };
+    options.pause = [&](int failed) {
+        if (codePause_)
+            codePause_(failed, pauseMs);
+        else
+            QThread::msleep(ulong(pauseMs));
+    };
+    try {
+        const int n = fb::inTransaction(*c.tr, options, [&](fb::Transaction& tr) {
+            ++codeAttempts_;
+            // Prepared once and kept: codes are taken for every sale. Table and column names are our
+            // own constants, never outside input.
+            if (!c.lock) {
+                c.lock = std::make_unique<fb::Query>(
+                    tr, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :D WITH LOCK").arg(c.count, c.table, c.date));
+                c.update = std::make_unique<fb::Query>(
+                    tr, QStringLiteral("UPDATE %1 SET %2 = %2 + 1 WHERE %3 = :D RETURNING %2").arg(c.table, c.count, c.date));
+                c.insert = std::make_unique<fb::Query>(
+                    tr, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (:D, 1)").arg(c.table, c.date, c.count));
             }
-            if (codePause_)
-                codePause_(failed, ms);
-            else
-                QThread::msleep(ulong(ms));
-        }
+            c.lock->param(QStringLiteral("D")).setDate(day);
+            if (c.lock->fetchOne()) {
+                c.update->param(QStringLiteral("D")).setDate(day);
+                c.update->execute();
+                return c.update->field(0).toInt();
+            }
+            c.insert->param(QStringLiteral("D")).setDate(day);
+            c.insert->execute();
+            return 1;
+        });
+        return day.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0'));
+    } catch (const std::exception&) {
+        pause10ms();
+        return {};
     }
 }
 

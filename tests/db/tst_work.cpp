@@ -168,6 +168,44 @@ private Q_SLOTS:
         QCOMPARE(calls, 1);
     }
 
+    // A caller may try other errors again (two PCs inserting the same first row): the predicate sees
+    // each failed try, and what it refuses ends the work.
+    void retryIfDecidesWhatIsTriedAgain_data()
+    {
+        QTest::addColumn<bool>("duplicatesAgain");
+        QTest::newRow("default: conflicts only") << false;
+        QTest::newRow("duplicate keys too") << true;
+    }
+    void retryIfDecidesWhatIsTriedAgain()
+    {
+        QFETCH(bool, duplicatesAgain);
+        FbTestDb db(kTable);
+        int calls = 0;
+        QList<int> asked;
+        fb::WorkOptions o = fb::WorkOptions::concurrency(fb::TransactionOptions::kNoWait, 3);
+        o.pause = [](int) {};
+        if (duplicatesAgain) {
+            o.retryIf = [&](const std::exception& e, int failed) {
+                asked << failed;
+                const auto* fe = dynamic_cast<const fb::Error*>(&e);
+                return fe && fe->kind() == fb::ErrorKind::DuplicateKey;
+            };
+        }
+        auto work = [&](fb::Transaction& tr) {
+            ++calls;   // the first try takes the key that is there already
+            fb::executeImmediate(tr, QStringLiteral("INSERT INTO T (ID, N) VALUES (%1, 0)").arg(calls));
+        };
+        if (duplicatesAgain) {
+            fb::inTransaction(db.attachment(), o, work);
+            QCOMPARE(calls, 2);
+            QCOMPARE(asked, QList<int>{1});
+            QCOMPARE(valueOf(db.attachment(), 2), 0);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(fb::Error, fb::inTransaction(db.attachment(), o, work));
+            QCOMPARE(calls, 1);
+        }
+    }
+
     // The kept transaction object keeps its prepared statements from one unit of work to the next.
     void keptTransactionRunsAgain()
     {

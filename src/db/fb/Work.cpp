@@ -44,7 +44,8 @@ void runWork(Transaction& tr, const WorkOptions& options, const std::function<vo
             return;
         } catch (const std::exception& e) {
             rollbackQuietly(tr);
-            if (attempt >= attempts || !worthRetrying(e))
+            const bool again = options.retryIf ? options.retryIf(e, attempt) : worthRetrying(e);
+            if (attempt >= attempts || !again)
                 throw;
             if (options.pause)
                 options.pause(attempt);

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <optional>
+#include <exception>
 #include <type_traits>
 #include <utility>
 
@@ -21,19 +22,22 @@ struct WorkOptions {
     // Called between two tries with the number of the try that failed; by default a short pause that
     // grows with the tries and has a random part, so that two PCs do not meet again at once.
     std::function<void(int failedAttempt)> pause;
+    // Whether a failed try is tried again while tries are left; by default exactly the lock and update
+    // conflicts. Called before `pause`.
+    std::function<bool(const std::exception& error, int failedAttempt)> retryIf;
 
     static WorkOptions concurrency(int lockTimeout = TransactionOptions::kWait, int attempts = 1)
     {
-        return {TransactionOptions::concurrency(lockTimeout), attempts, {}};
+        return {TransactionOptions::concurrency(lockTimeout), attempts, {}, {}};
     }
     static WorkOptions readCommitted(int lockTimeout = TransactionOptions::kWait, int attempts = 1)
     {
-        return {TransactionOptions::readCommitted(lockTimeout), attempts, {}};
+        return {TransactionOptions::readCommitted(lockTimeout), attempts, {}, {}};
     }
     // Reads only: read committed and read only, which holds back no garbage collection.
     static WorkOptions readOnly()
     {
-        WorkOptions o{TransactionOptions::readCommitted(), 1, {}};
+        WorkOptions o{TransactionOptions::readCommitted(), 1, {}, {}};
         o.transaction.readOnly = true;
         return o;
     }
@@ -82,7 +86,7 @@ auto inTransaction(Transaction& tr, const WorkOptions& options, F&& work)
 template <class F>
 auto inTransaction(Transaction& tr, F&& work)
 {
-    return inTransaction(tr, WorkOptions{tr.options(), 1, {}}, std::forward<F>(work));
+    return inTransaction(tr, WorkOptions{tr.options(), 1, {}, {}}, std::forward<F>(work));
 }
 
 } // namespace fb
