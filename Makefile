@@ -4,7 +4,7 @@ STAGE ?= stage
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVAREN_WERROR=ON
 
-.PHONY: all deps configure build stage run test bench screenshots clean
+.PHONY: all deps configure build programs stage run test bench screenshots clean clean-shop
 
 all: build
 
@@ -17,7 +17,11 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-stage: build
+# Only what an installation holds; `make run` does not wait for the tests and benchmarks to build.
+programs: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target VarenStd VarenUtil varenadm
+
+stage: programs
 	@bash scripts/stage.sh $(BUILD) $(STAGE)
 
 run: stage
@@ -56,6 +60,12 @@ screenshots: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target varen_screenshots
 	xvfb-run -a -s "-screen 0 1366x768x24" $(BUILD)/tools/varen_screenshots $(SCREENSHOTS)
 
+# Build output only. The staged shop (its database and the deploy.conf whose key its stored values
+# need) goes only with `make clean-shop`.
 clean:
 	-@bash scripts/fbserver-stop.sh $(abspath $(BUILD))/fbserver
-	rm -rf $(BUILD) $(STAGE)
+	-@bash scripts/fbserver-stop.sh $(abspath $(BUILD))/fbserver-bench
+	rm -rf $(BUILD)
+
+clean-shop:
+	rm -rf $(STAGE)
