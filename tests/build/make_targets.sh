@@ -14,7 +14,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 pass() { echo "ok: $*"; }
 
 # make -n prints the commands without running them (the package check included).
-dry() { make -s -n -C "$root" BUILD="$work/b" STAGE="$work/s" JOBS=2 "$@" 2>&1; }
+dry() { env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -s -n -C "$root" BUILD="$work/b" STAGE="$work/s" JOBS=2 "$@" 2>&1; }
 
 out=$(dry run)
 if grep -q -- "--target VarenStd VarenUtil varenadm" <<<"$out" \
