@@ -408,24 +408,12 @@ QString zipOf(Random& r, const City& city) { return pad(r.between(city.zipFrom, 
 // A valid business registration number "123-45-67890".
 QString bizNo(Random& r)
 {
-    int d[10];
+    QString digits;
     for (int i = 0; i < 9; ++i)
-        d[i] = int(r.below(10));
-    d[0] = int(r.between(1, 9));
-    static const int weights[8] = {1, 3, 7, 1, 3, 7, 1, 3};
-    int sum = 0;
-    for (int i = 0; i < 8; ++i)
-        sum += d[i] * weights[i];
-    const int t = d[8] * 5;
-    sum += t / 10 + t % 10;
-    d[9] = sum % 10 == 0 ? 0 : 10 - sum % 10;
-    QString s;
-    for (int i = 0; i < 10; ++i) {
-        if (i == 3 || i == 5)
-            s += u'-';
-        s += QChar(u'0' + d[i]);
-    }
-    return s;
+        digits += QChar(u'0' + int(r.below(10)));
+    digits[0] = QChar(u'0' + int(r.between(1, 9)));   // drawn last, so a seed keeps its shop
+    digits += QChar(u'0' + BizNoCheckDigit(digits));
+    return digits.left(3) + u'-' + digits.mid(3, 2) + u'-' + digits.mid(5);
 }
 
 // A birthday or anniversary that every year can form: lunar days stay below 30, solar dates off 29 February.

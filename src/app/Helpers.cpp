@@ -40,11 +40,21 @@ bool IsValidBizNo(const QString& text)
     s.remove(u' ');
     if (s.size() < 10)
         return false;
-    int d[10];
-    for (int i = 0; i < 10; ++i) {
-        if (!isAsciiDigit(s[i]))
-            return false;
-        d[i] = s[i].unicode() - u'0';
+    if (!isAsciiDigit(s[9]))
+        return false;
+    const int check = BizNoCheckDigit(s.left(9));
+    return check >= 0 && s[9].unicode() - u'0' == check;
+}
+
+int BizNoCheckDigit(const QString& nineDigits)
+{
+    if (nineDigits.size() != 9)
+        return -1;
+    int d[9];
+    for (int i = 0; i < 9; ++i) {
+        if (!isAsciiDigit(nineDigits[i]))
+            return -1;
+        d[i] = nineDigits[i].unicode() - u'0';
     }
     static const int weights[8] = {1, 3, 7, 1, 3, 7, 1, 3};
     int sum = 0;
@@ -53,8 +63,7 @@ bool IsValidBizNo(const QString& text)
     const int t = d[8] * 5;
     sum += t / 10 + t % 10;
     const int a = sum % 10;
-    const int check = a == 0 ? 0 : 10 - a;
-    return d[9] == check;
+    return a == 0 ? 0 : 10 - a;
 }
 
 QString AppendCheckDigit(const QString& digits)

@@ -15,6 +15,8 @@ bool IsValidDateText(const QString& text);
 // Korean business registration number check. "-" and blanks are ignored; characters after the
 // tenth are not looked at.
 bool IsValidBizNo(const QString& text);
+// The tenth digit of a business registration number made of these nine; -1 when they are not nine digits.
+int BizNoCheckDigit(const QString& nineDigits);
 
 // The digits followed by their GS1 mod-10 (EAN/UPC) check digit. Empty when the text holds
 // anything but the digits 0-9, so that a wrong input never yields a plausible barcode.

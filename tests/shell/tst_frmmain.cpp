@@ -16,6 +16,7 @@
 #include "shell/MyMenu.h"
 #include "shell/Rights.h"
 #include "support/FbTestDb.h"
+#include "support/MenuTags.h"
 #include "support/TestEnv.h"
 #include "support/TestWorkWindow.h"
 
@@ -37,14 +38,6 @@
 
 namespace {
 
-const QStringList kTag1 = {"MenuAccount", "MenuGroupCode", "MenuCustReport", "MenuDormCustReport", "MenuGoodsCode",
-                           "MenuCompanyAdd", "menuBuy", "MenuReportJaego", "MenuGoodsReport", "MenuEmployee",
-                           "MenuReader", "MenuUserInfo", "MenuBackup", "MenuReCalculateofDays"};
-const QStringList kTag2 = {"MenuSchedule", "MenuLogOff", "MenuCustAdd", "MenuCustFind", "MenuNoneCustSales",
-                           "MenuTimeSheet", "MenuFJuso", "MenuUserList"};
-const QStringList kUntagged = {"MenuQuit", "menuHolizon", "MenuCascade", "MenuMaxSize", "MenuAllMinlize",
-                               "MenuNormalSize", "MeuAllClose", "MenuBgImage", "MenuAbout", "MenuHelpView",
-                               "MenuUtilDownload", "MenuProgUpdate", "MenuBlog", "MenuDalmo"};
 
 QWidget* testChild(const QString& name)
 {
@@ -194,7 +187,7 @@ void TstFrmMain::layoutAndNames()
     QCOMPARE(frm->pnMenu->itemCount(), 13);
     QCOMPARE(frm->pnMenu->itemCaption(12), QStringLiteral("매입/매출 보고서"));
     QCOMPARE(frm->pnMenu->itemHint(1), QStringLiteral("프로그램를 종료합니다. "));
-    for (const QStringList& names : {kTag1, kTag2, kUntagged})
+    for (const QStringList& names : {kMenuTag1, kMenuTag2, kMenuUntagged})
         for (const QString& name : names)
             QVERIFY2(frm->menuItem(name), qPrintable(name));
     QCOMPARE(frm->menuItem("MenuUserList")->text(), QStringLiteral("관리자 "));
@@ -236,7 +229,7 @@ void TstFrmMain::menusFollowTheTable()
             break;
         }
     }
-    QCOMPARE(bar, int(kTag1.size() + kTag2.size() + kUntagged.size()));
+    QCOMPARE(bar, int(kMenuTag1.size() + kMenuTag2.size() + kMenuUntagged.size()));
     const QVector<TMenuEntry> side = SideMenuItems();
     QCOMPARE(frm->pnMenu->itemCount(), int(side.size()));
     for (int n = 0; n < side.size(); ++n) {
@@ -316,10 +309,10 @@ void TstFrmMain::menusAndSideItemsPerGrade_data()
     QTest::addColumn<int>("grade");
     QTest::addColumn<QStringList>("enabled");
     QTest::addColumn<QList<int>>("sideItems");
-    QStringList staff = kTag2 + kUntagged;
-    QTest::newRow("master") << 1 << (kTag1 + kTag2 + kUntagged) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    QStringList staff = kMenuTag2 + kMenuUntagged;
+    QTest::newRow("master") << 1 << (kMenuTag1 + kMenuTag2 + kMenuUntagged) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     QTest::newRow("staff") << 2 << staff << QList<int>{0, 1, 2, 3, 4, 6, 7, 8};
-    QTest::newRow("nobody") << 3 << kUntagged << QList<int>{0, 1, 2};
+    QTest::newRow("nobody") << 3 << kMenuUntagged << QList<int>{0, 1, 2};
 }
 
 void TstFrmMain::menusAndSideItemsPerGrade()
@@ -332,7 +325,7 @@ void TstFrmMain::menusAndSideItemsPerGrade()
     frm->FormCreate();
     QCOMPARE(logins_, 1);
     QCOMPARE(frm->dspLogin->text(), grade < 3 ? QStringLiteral("로그인:operator%1").arg(grade) : QStringLiteral("로그인:"));
-    for (const QStringList& names : {kTag1, kTag2, kUntagged})
+    for (const QStringList& names : {kMenuTag1, kMenuTag2, kMenuUntagged})
         for (const QString& name : names)
             QVERIFY2(frm->menuItem(name)->isEnabled() == enabled.contains(name), qPrintable(name));
     for (int n = 0; n < 13; ++n)
@@ -705,7 +698,7 @@ void TstFrmMain::withoutConnectionMenusAreDisabled()
     frm->FormCreate();
     QCOMPARE(frm->StatusDbConected->text(), QStringLiteral("연결 실패"));
     QCOMPARE(logins_, 0);
-    for (const QStringList& names : {kTag1, kTag2})
+    for (const QStringList& names : {kMenuTag1, kMenuTag2})
         for (const QString& name : names)
             QVERIFY2(!frm->menuItem(name)->isEnabled(), qPrintable(name));
     QVERIFY(frm->menuItem("MenuQuit")->isEnabled());

@@ -2,23 +2,15 @@
 #include "shell/MainMenuTable.h"
 #include "shell/Rights.h"
 #include "shell/WindowId.h"
+#include "support/MenuTags.h"
 
 #include <QSet>
+
 #include <QtTest>
 
 namespace {
 
 const QString kMaster = QStringLiteral("마스터");
-
-// The menu-bar items as the design tags them.
-const QStringList kTag1 = {"MenuAccount", "MenuGroupCode", "MenuCustReport", "MenuDormCustReport", "MenuGoodsCode",
-                           "MenuCompanyAdd", "menuBuy", "MenuReportJaego", "MenuGoodsReport", "MenuEmployee",
-                           "MenuReader", "MenuUserInfo", "MenuBackup", "MenuReCalculateofDays"};
-const QStringList kTag2 = {"MenuSchedule", "MenuLogOff", "MenuCustAdd", "MenuCustFind", "MenuNoneCustSales",
-                           "MenuTimeSheet", "MenuFJuso", "MenuUserList"};
-const QStringList kUntagged = {"MenuQuit", "menuHolizon", "MenuCascade", "MenuMaxSize", "MenuAllMinlize",
-                               "MenuNormalSize", "MeuAllClose", "MenuBgImage", "MenuAbout", "MenuHelpView",
-                               "MenuUtilDownload", "MenuProgUpdate", "MenuBlog", "MenuDalmo"};
 
 QList<TMenuEntry> barItems()
 {
@@ -93,13 +85,13 @@ void TstRights::menusByGrade_data()
     QTest::addColumn<bool>("enabled");
     QTest::addColumn<QStringList>("bar");
     QTest::addColumn<QList<int>>("side");
-    QTest::newRow("master") << 1 << true << (kTag1 + kTag2 + kUntagged) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    QTest::newRow("master") << 1 << true << (kMenuTag1 + kMenuTag2 + kMenuUntagged) << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
     // Staff: Tag 2 and the untagged items; side items 0–4 and 6–8 (2, the backup, although its menu
     // item is disabled).
-    QTest::newRow("staff") << 2 << true << (kTag2 + kUntagged) << QList<int>{0, 1, 2, 3, 4, 6, 7, 8};
-    QTest::newRow("nobody") << 3 << true << kUntagged << QList<int>{0, 1, 2};
-    QTest::newRow("no connection, master") << 1 << false << kUntagged << QList<int>{1};
-    QTest::newRow("no connection, nobody") << 3 << false << kUntagged << QList<int>{1};
+    QTest::newRow("staff") << 2 << true << (kMenuTag2 + kMenuUntagged) << QList<int>{0, 1, 2, 3, 4, 6, 7, 8};
+    QTest::newRow("nobody") << 3 << true << kMenuUntagged << QList<int>{0, 1, 2};
+    QTest::newRow("no connection, master") << 1 << false << kMenuUntagged << QList<int>{1};
+    QTest::newRow("no connection, nobody") << 3 << false << kMenuUntagged << QList<int>{1};
 }
 
 void TstRights::menusByGrade()
@@ -127,13 +119,13 @@ void TstRights::menusByGrade()
 void TstRights::tagsAsDesigned()
 {
     const QList<TMenuEntry> items = barItems();
-    QCOMPARE(items.size(), kTag1.size() + kTag2.size() + kUntagged.size());
+    QCOMPARE(items.size(), kMenuTag1.size() + kMenuTag2.size() + kMenuUntagged.size());
     QSet<QString> names;
     for (const TMenuEntry& e : items) {
         QVERIFY2(!names.contains(e.name), qPrintable(e.name));
         names.insert(e.name);
-        const int tag = kTag1.contains(e.name) ? 1 : kTag2.contains(e.name) ? 2 : 0;
-        QVERIFY2(kTag1.contains(e.name) || kTag2.contains(e.name) || kUntagged.contains(e.name), qPrintable(e.name));
+        const int tag = kMenuTag1.contains(e.name) ? 1 : kMenuTag2.contains(e.name) ? 2 : 0;
+        QVERIFY2(kMenuTag1.contains(e.name) || kMenuTag2.contains(e.name) || kMenuUntagged.contains(e.name), qPrintable(e.name));
         QVERIFY2(Rights::Tag(e.right) == tag, qPrintable(e.name));
         QVERIFY2(e.right != TRight::Connected, qPrintable(e.name));
         QVERIFY2(e.command != TMenuCommand::None, qPrintable(e.name));
