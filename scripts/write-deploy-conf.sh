@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes a deploy.conf for a development installation when there is none: a fresh random configuration
 # key and the settings an installer would otherwise supply. An existing file is left alone, since values
-# already stored with its key could not be read with another.
+# already stored with its key could not be read with another. The maker's web address is left for the
+# dealer to fill in: a made-up one would only open an error page at every start.
 set -euo pipefail
 target=${1:?usage: write-deploy-conf.sh PATH}
 [ -f "$target" ] && exit 0
@@ -17,7 +18,7 @@ INITIAL_MASTER_PASSWORD=$master
 EMBEDDED_DB_PASSWORD=masterkey
 DEFAULT_DB_PASSWORD=masterkey
 MAKER_NAME=Varen 고객지원센터
-MAKER_HOMEPAGE=https://www.varen.example
+MAKER_HOMEPAGE=
 MAKER_EMAIL=support@varen.example
 MAKER_TEL=1588-0000
 MAKER_NOTICE=

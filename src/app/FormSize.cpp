@@ -115,16 +115,32 @@ bool isMaximized(QWidget* w) { return w->windowState().testFlag(Qt::WindowMaximi
 
 // The file's failure, once per run. Shown after the event that found it: a window that is being
 // created, closed or destroyed is no place for a box.
+// A failure found but not shown yet; the program may end before the event loop comes back to it.
+std::optional<TRefusal>& pendingReport()
+{
+    static std::optional<TRefusal> pending;
+    return pending;
+}
+
+void showPendingReport()
+{
+    std::optional<TRefusal> r;
+    r.swap(pendingReport());
+    if (r)
+        ShowError(*r);
+}
+
 void reportOnce(const IniFile& ini)
 {
     std::optional<TRefusal> f = ini.failureOncePerRun();
     if (!f)
         return;
+    pendingReport() = std::move(f);
     if (!QCoreApplication::instance()) {
-        ShowError(*f);
+        showPendingReport();
         return;
     }
-    QTimer::singleShot(0, QCoreApplication::instance(), [r = *f] { ShowError(r); });
+    QTimer::singleShot(0, QCoreApplication::instance(), &showPendingReport);
 }
 
 } // namespace
@@ -339,6 +355,8 @@ bool TFormSize::eventFilter(QObject* watched, QEvent* event)
     }
     return QObject::eventFilter(watched, event);
 }
+
+void TFormSize::ReportPending() { showPendingReport(); }
 
 void CenterOnScreen(QWidget* window, const QWidget* reference)
 {

@@ -100,6 +100,10 @@ public:
     void LoadFormSettings();
     bool SaveFormSettings();
 
+    // Shows now a failure to save that is still waiting for the event loop: the main window calls it
+    // after closing its children, as the program may end before the loop runs again.
+    static void ReportPending();
+
     static QString currentUserName();
     static QString computerName();
 

@@ -65,6 +65,30 @@ MsgResult closedResult(const std::vector<MsgResult>& shown, MsgResult defaultBut
     return shown.size() == 1 ? shown.front() : defaultButton;
 }
 
+// Where a filter description ends in its own bracketed pattern list, as "Pictures (*.jpg; *.png)":
+// the position of that bracket, else -1.
+qsizetype trailingPatternList(const QString& name)
+{
+    if (!name.endsWith(QLatin1Char(')')))
+        return -1;
+    const qsizetype open = name.lastIndexOf(QLatin1Char('('));
+    if (open < 0)
+        return -1;
+    QString inside = name.mid(open + 1, name.size() - open - 2);
+    if (inside.contains(QLatin1Char(')')))
+        return -1;
+    inside.replace(QLatin1Char(';'), QLatin1Char(' '));
+    inside.replace(QLatin1Char(','), QLatin1Char(' '));
+    const QStringList items = inside.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (items.isEmpty())
+        return -1;
+    for (const QString& item : items) {
+        if (!item.contains(QLatin1Char('*')) && !item.contains(QLatin1Char('?')))
+            return -1;
+    }
+    return open;
+}
+
 } // namespace
 
 QString QtDialogs::buttonText(MsgResult button)
@@ -111,7 +135,13 @@ QString QtDialogs::qtFilter(const QString& filter)
         QString name = parts[i].trimmed();
         if (name.isEmpty())
             name = patterns;
-        out << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
+        // Qt filters by the last brackets: a description that shows its own list gets the real
+        // patterns in it instead of a second list.
+        const qsizetype bracket = trailingPatternList(name);
+        if (bracket >= 0)
+            out << name.left(bracket) + QLatin1Char('(') + patterns + QLatin1Char(')');
+        else
+            out << name + QStringLiteral(" (") + patterns + QLatin1Char(')');
     }
     if (parts.size() % 2 == 1 && !parts.last().trimmed().isEmpty())
         out << parts.last().trimmed();

@@ -2,11 +2,13 @@
 
 #include "app/AppPaths.h"
 #include "app/Application.h"
+#include "app/Desktop.h"
 #include "app/FrmSplash.h"
 #include "app/ProgramIcon.h"
 #include "app/QtDialogs.h"
 #include "db/Dm.h"
 #include "db/FrmServerInfo.h"
+#include "platform/SingleInstance.h"
 #include "shell/FrmBlog.h"
 #include "shell/FrmMain.h"
 
@@ -18,17 +20,23 @@ int RunVarenStd(int argc, char** argv)
     TFrmBlog::PrepareApplication();
     // 1. The application object; the main window's task-bar button stands for the program.
     QApplication app(argc, argv);
+    // No display name: Qt would append it to every window and message title.
     QApplication::setApplicationName(QStringLiteral("VarenStd"));
-    QApplication::setApplicationDisplayName(QString::fromUtf16(kAppTitle));
     QApplication::setWindowIcon(ProgramIcon());
     QApplication::setQuitOnLastWindowClosed(true);
     // Relative paths in the configuration are relative to the program folder, as from a shortcut.
     AppPaths::enterProgramFolder();
+    SetUpDesktop(app);
     Dialogs::install(std::make_shared<QtDialogs>());
     TDbInfo::setSettingsDialog([] {
         TFrmServerInfo dialog;
         dialog.exec();
     });
+
+    // A second copy only brings the first one to the front, before it touches the database.
+    std::unique_ptr<SingleInstance> guard = TFrmMain::ClaimFirstCopy();
+    if (!guard)
+        return 0;
 
     // 2. Splash window, painted before anything slow happens.
     auto splash = std::make_unique<TFrmSplash>();
@@ -40,6 +48,7 @@ int RunVarenStd(int argc, char** argv)
 
     // 4. The main window; with no connection it ends the program itself.
     auto mainWindow = std::make_unique<TFrmMain>();
+    mainWindow->AdoptInstance(std::move(guard));
     mainWindow->FormCreate();
 
     // 5. The splash window goes.

@@ -90,6 +90,8 @@ TFrmServerInfo::TFrmServerInfo(QWidget* parent) : QDialog(parent)
 
     // The deployment's default password is proposed; the stored one is never loaded into the dialog.
     edtPassword->setText(DeployConfig::current().defaultDbPassword);
+    // Without a settings file the connection uses the default port; the field says which.
+    edtPortNo->setText(VarenConf::DbmsSettings().port);
     if (QFile::exists(ConfigFiles::varenConfPath())) {
         const VarenConf::DbmsSettings s = VarenConf::readDbms();
         edtComname->setText(s.comName);

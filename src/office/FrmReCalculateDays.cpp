@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <exception>
 
 TFrmReCalculateDays::TFrmReCalculateDays(fb::Attachment& database, QWidget* parent)
@@ -23,8 +24,8 @@ TFrmReCalculateDays::TFrmReCalculateDays(fb::Attachment& database, QWidget* pare
     setWindowTitle(QStringLiteral("금년생일 및 기념일을  정리합니다."));
     setModal(true);
 
-    auto* info = new QLabel(QStringLiteral("모든 고객의 금년 생일, 기념일과 나이를 다시 계산합니다."), this);
-    info->setObjectName(QStringLiteral("lblInfo"));
+    lblInfo = new QLabel(QStringLiteral("모든 고객의 금년 생일, 기념일과 나이를 다시 계산합니다."), this);
+    lblInfo->setObjectName(QStringLiteral("lblInfo"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setRange(0, 1);
@@ -35,7 +36,7 @@ TFrmReCalculateDays::TFrmReCalculateDays(fb::Attachment& database, QWidget* pare
     btnStart->setAutoDefault(false);
 
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(info);
+    layout->addWidget(lblInfo);
     layout->addWidget(ProgressBar1);
     layout->addWidget(btnStart, 0, Qt::AlignRight);
     resize(420, 130);
@@ -52,6 +53,7 @@ void TFrmReCalculateDays::Execute(QWidget* parent)
 void TFrmReCalculateDays::btnStartClick()
 {
     btnStart->setEnabled(false);
+    ProgressBar1->setFormat(QStringLiteral("%v / %m"));
     const auto progress = [this](int row, int rows) {
         if (ProgressBar1->maximum() != rows)
             ProgressBar1->setRange(0, rows);
@@ -61,7 +63,12 @@ void TFrmReCalculateDays::btnStartClick()
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
     try {
-        RecalculateDays(database_, Clock::instance().today(), progress, &TSolarLunar::ShowError);
+        const RecalcResult done = RecalculateDays(database_, Clock::instance().today(), progress, &TSolarLunar::ShowError);
+        // The end is shown, also when there was nothing to do and the bar never moved.
+        ProgressBar1->setRange(0, std::max(done.rows, 1));
+        ProgressBar1->setValue(ProgressBar1->maximum());
+        ProgressBar1->setFormat(QStringLiteral("%1 / %1").arg(done.rows));
+        lblInfo->setText(QStringLiteral("정리가 끝났습니다. (고객 %1명)").arg(done.rows));
     } catch (const std::exception& e) {
         if (IsCustomerBusy(e))
             ShowError(CustomerBusyRefusal(QString::fromUtf16(kAppTitle)));

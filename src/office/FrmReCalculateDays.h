@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class QLabel;
 class QProgressBar;
 class QPushButton;
 
@@ -17,6 +18,7 @@ public:
     // Opens the window modally on the data module's connection; the hub's ReCalculateDays calls it.
     static void Execute(QWidget* parent);
 
+    QLabel* lblInfo = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QPushButton* btnStart = nullptr;
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -41,9 +42,19 @@ TFrmBlog::TFrmBlog(QWidget* parent) : QWidget(parent)
 
     connect(btnHome, &QToolButton::clicked, this, &TFrmBlog::GoHome);
     connect(edtAddress, &QLineEdit::returnPressed, this, &TFrmBlog::OpenTyped);
+    // Opened at start to greet the shop: a page that cannot be loaded is no greeting and must not
+    // cover the work.
+    connect(WebBrowser, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (ok) {
+            loadedOnce_ = true;
+            return;
+        }
+        if (!loadedOnce_)
+            closeWindow();
+    });
     // The address box follows the page, redirects included.
     connect(WebBrowser, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
-        if (!url.isEmpty())
+        if (IsWebAddress(url))
             edtAddress->setText(url.toString());
     });
 
@@ -74,7 +85,24 @@ QUrl TFrmBlog::typedAddress(const QString& text)
     return IsWebAddress(url) ? url : QUrl();
 }
 
-void TFrmBlog::GoHome() { go(TMyMenu::blogUrl()); }
+void TFrmBlog::GoHome()
+{
+    const QUrl home = TMyMenu::blogUrl();
+    if (IsWebAddress(home))
+        return go(home);
+    edtAddress->clear();
+    WebBrowser->setHtml(QStringLiteral("<html><body style=\"font-family: sans-serif; padding: 2em\">"
+                                       "<p>블로그 주소가 설정되어 있지 않습니다.</p></body></html>"));
+}
+
+void TFrmBlog::closeWindow()
+{
+    // In the work area the frame around the window is what closes.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->close();
+    else
+        close();
+}
 
 void TFrmBlog::OpenTyped() { go(typedAddress(edtAddress->text())); }
 

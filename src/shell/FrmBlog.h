@@ -21,6 +21,7 @@ public:
     // scheme is missing; empty for anything else.
     static QUrl typedAddress(const QString& text);
 
+    // The maker's blog; without a configured address a page saying so.
     void GoHome();
     // Opens the text of the address box.
     void OpenTyped();
@@ -34,7 +35,9 @@ protected:
 
 private:
     void go(const QUrl& url);
+    void closeWindow();
 
     TFormSize* formSize_ = nullptr;
     bool shownOnce_ = false;
+    bool loadedOnce_ = false;
 };

@@ -41,7 +41,14 @@ TFrmLogIn::TFrmLogIn(fb::Attachment& database, QWidget* parent) : QDialog(parent
     edtPasswd->setEchoMode(QLineEdit::Password);
     dspLogin = new QLabel(this);
     dspLogin->setObjectName(QStringLiteral("dspLogin"));
-    dspLogin->setStyleSheet(QStringLiteral("color: red;"));
+    // Dark red on a light box: plain red is lost on the blue background.
+    dspLogin->setStyleSheet(QStringLiteral("QLabel#dspLogin { color: #b00000; background: #fff3f3; "
+                                           "border: 1px solid #d08080; border-radius: 3px; padding: 2px 6px; "
+                                           "font-weight: bold; }"));
+    QSizePolicy keepRow = dspLogin->sizePolicy();
+    keepRow.setRetainSizeWhenHidden(true);
+    dspLogin->setSizePolicy(keepRow);
+    dspLogin->hide();
     btnOk = new QPushButton(QStringLiteral("로그인"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
     btnOk->setAutoDefault(false);
@@ -107,10 +114,10 @@ void TFrmLogIn::btnOkClick()
         TOperatorRow row;
         switch (ops.CheckLogin(edtUser->currentText(), edtPasswd->text(), &row)) {
         case TLoginResult::UnknownOperator:
-            dspLogin->setText(QStringLiteral("등록되지 않은 관리자"));
+            showMessage(QStringLiteral("등록되지 않은 관리자"));
             return;
         case TLoginResult::WrongPassword:
-            dspLogin->setText(QStringLiteral("비밀번호가 틀립니다."));
+            showMessage(QStringLiteral("비밀번호가 틀립니다."));
             edtPasswd->clear();
             return;
         case TLoginResult::Ok:
@@ -122,6 +129,12 @@ void TFrmLogIn::btnOkClick()
     } catch (const std::exception& e) {
         ShowError(e, QString::fromUtf16(kAppTitle));
     }
+}
+
+void TFrmLogIn::showMessage(const QString& text)
+{
+    dspLogin->setText(text);
+    dspLogin->setVisible(!text.isEmpty());
 }
 
 void TFrmLogIn::btnCancelClick()
@@ -144,6 +157,18 @@ void TFrmLogIn::showEvent(QShowEvent* event)
         if (const auto& hook = UpdateCheckHook())
             hook(this);
     }
+}
+
+void TFrmLogIn::keyPressEvent(QKeyEvent* event)
+{
+    // Escape is easily hit by mistake; ending the program needs a yes.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        if (dialogs().question(QString::fromUtf16(kAppTitle), QStringLiteral("프로그램을 종료하시겠습니까?")))
+            btnCancelClick();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 bool TFrmLogIn::eventFilter(QObject* watched, QEvent* event)

@@ -41,10 +41,12 @@ public Q_SLOTS:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
+    void showMessage(const QString& text);
     fb::Attachment& database_;
     bool logined_ = false;
     bool updateChecked_ = false;

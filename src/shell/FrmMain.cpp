@@ -6,6 +6,8 @@
 #include "app/ConfigFiles.h"
 #include "app/Dialogs.h"
 #include "app/ErrorDisplay.h"
+#include "app/FormSize.h"
+#include "app/Helpers.h"
 #include "app/Session.h"
 #include "app/SharedRecords.h"
 #include "app/VersionInfo.h"
@@ -139,6 +141,8 @@ void TFrmMain::buildLayout()
     MDIWallpaper->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MDIWallpaper->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     MDIWallpaper->installEventFilter(this);
+    // The picture is stretched to the viewport, whose size is known only when it is resized.
+    MDIWallpaper->viewport()->installEventFilter(this);
 
     MDITab = new TMdiTabBar(MDIWallpaper, Panel2);
     MDITab->setObjectName(QStringLiteral("MDITab"));
@@ -319,16 +323,32 @@ void TFrmMain::guarded(const std::function<void()>& command)
     Guarded(QStringLiteral("오류"), command);
 }
 
+std::unique_ptr<SingleInstance> TFrmMain::ClaimFirstCopy()
+{
+    auto guard = std::make_unique<SingleInstance>(InstanceName());
+    if (guard->tryRun())
+        return guard;
+    dialogs().warning(QString::fromUtf16(kAppTitle), QStringLiteral("이미 실행중입니다.\r\n프로그램을 종료합니다."));
+    Application::Terminate();
+    return nullptr;
+}
+
+void TFrmMain::AdoptInstance(std::unique_ptr<SingleInstance> guard)
+{
+    instance_ = guard.release();
+    instance_->setParent(this);
+    connect(instance_, &SingleInstance::raiseRequested, this, &TFrmMain::BringToFront);
+}
+
 void TFrmMain::FormCreate()
 {
     // A second copy of the program only hands over to the first one.
-    instance_ = new SingleInstance(InstanceName(), this);
-    if (!instance_->tryRun()) {
-        dialogs().warning(QString::fromUtf16(kAppTitle), QStringLiteral("이미 실행중입니다.\r\n프로그램을 종료합니다."));
-        Application::Terminate();
-        return;
+    if (!instance_) {
+        std::unique_ptr<SingleInstance> guard = ClaimFirstCopy();
+        if (!guard)
+            return;
+        AdoptInstance(std::move(guard));
     }
-    connect(instance_, &SingleInstance::raiseRequested, this, &TFrmMain::BringToFront);
 
     TDm* dm = TDm::instance();
     StatusIP->setText(SinglePcMode() ? QStringLiteral("접속IP:127.0.0.1")
@@ -399,7 +419,8 @@ void TFrmMain::Notify(int w, qint64 l)
             }
             break;
         case 2:
-            if (NetworkState::online())
+            // Without a maker address the page could only be an error.
+            if (NetworkState::online() && IsWebAddress(TMyMenu::blogUrl()))
                 hub_->Blog();
             focusCardFind();
             break;
@@ -608,7 +629,7 @@ bool TFrmMain::eventFilter(QObject* watched, QEvent* event)
         guarded([this] { ToggleLog(); });
         return true;
     }
-    if (watched == MDIWallpaper && event->type() == QEvent::Resize && !wallpaper_.isNull())
+    if (watched == MDIWallpaper->viewport() && event->type() == QEvent::Resize && !wallpaper_.isNull())
         showWallpaper();
     return QMainWindow::eventFilter(watched, event);
 }
@@ -633,7 +654,9 @@ void TFrmMain::closeEvent(QCloseEvent* event)
 {
     guarded([this] {
         MDIWallpaper->closeAllSubWindows();
-        if (SinglePcMode() && connected())
+        TFormSize::ReportPending();
+        // Until the backup window exists, quitting says nothing about it.
+        if (SinglePcMode() && connected() && hub_->isRegistered(WindowId::LocalBackup))
             hub_->LocalBackup();
     });
     event->accept();

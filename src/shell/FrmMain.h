@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,12 @@ public:
 
     // The name of the single-copy guard; tests give their own so they never meet a running program.
     static QString& InstanceName();
+    // The single-copy check on its own, for start-up to run before it connects to the database: the
+    // guard when this is the only copy; otherwise the warning is shown, the running copy comes to the
+    // front, the program is asked to end and nothing is returned.
+    static std::unique_ptr<SingleInstance> ClaimFirstCopy();
+    // Takes the guard ClaimFirstCopy gave, so FormCreate does not check again.
+    void AdoptInstance(std::unique_ptr<SingleInstance> guard);
 
     TMyMenu& hub() const { return *hub_; }
     QMdiArea* mdiArea() const { return MDIWallpaper; }

@@ -457,8 +457,9 @@ QUrl TMyMenu::dealerHomeUrl() { return QUrl(SalerInfo().FHomepage); }
 void TMyMenu::gotoBlog()
 {
     const QUrl url = blogUrl();
-    if (IsWebAddress(url))
-        openUrl(url);
+    if (!IsWebAddress(url))
+        return dialogs().information(QStringLiteral("알림"), QStringLiteral("블로그 주소가 설정되어 있지 않습니다."));
+    openUrl(url);
 }
 
 void TMyMenu::Blog() { open<WindowId::Blog>(); }

@@ -1,3 +1,4 @@
+#include "app/Desktop.h"
 #include "util/FrmUtilMain.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VarenUtil"));
+    SetUpDesktop(app);
     TFrmUtilMain window;
     window.show();
     return app.exec();

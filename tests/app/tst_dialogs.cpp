@@ -465,6 +465,19 @@ void TestDialogs::filterConversion_data()
                            << "엑셀 파일 (*.xls *.xlsx);;모든 파일 (*)";
     QTest::newRow("one pair") << "Firebird|*.fdb" << "Firebird (*.fdb)";
     QTest::newRow("empty") << "" << "";
+    // Qt filters by the last brackets: a description's own list takes the real patterns, once.
+    QTest::newRow("description shows its patterns") << "JPEG Image File (*.jpg)|*.jpg;*.jpeg"
+                                                    << "JPEG Image File (*.jpg *.jpeg)";
+    QTest::newRow("shown list without a blank") << "엑셀(97~2013)(*.xls)|*.xls" << "엑셀(97~2013)(*.xls)";
+    QTest::newRow("shown list with semicolons") << "그림 (*.jpg; *.png)|*.jpg;*.png" << "그림 (*.jpg *.png)";
+    QTest::newRow("shown list of every file") << "모든 파일 (*.*)|*.*" << "모든 파일 (*)";
+    QTest::newRow("several shown lists, trailing bar")
+        << "텍스트 파일(*.txt)|*.TXT|쉼표 구분자 텍스트 파일 (*.csv)|*.CSV|HTML file (*.htm)|*.HTM|"
+        << "텍스트 파일(*.TXT);;쉼표 구분자 텍스트 파일 (*.CSV);;HTML file (*.HTM)";
+    QTest::newRow("bracket that is no pattern list") << "엑셀(97~2013)|*.xls" << "엑셀(97~2013) (*.xls)";
+    QTest::newRow("empty bracket") << "자료 ()|*.dat" << "자료 () (*.dat)";
+    QTest::newRow("list not at the end") << "그림 (*.jpg) 인쇄용|*.jpg" << "그림 (*.jpg) 인쇄용 (*.jpg)";
+    QTest::newRow("nested brackets") << "자료 (옛 (*.x))|*.x;*.y" << "자료 (옛 (*.x)) (*.x *.y)";
 }
 
 void TestDialogs::filterConversion()

@@ -1,11 +1,14 @@
 #include "app/AppPaths.h"
+#include "app/Application.h"
 #include "db/Schema.h"
+#include "platform/SingleInstance.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QtTest>
 
 // The real program started headless from a program folder named by VAREN_HOME, with its single-PC
@@ -14,6 +17,7 @@ class TstStartup : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void startsInItsProgramFolder();
+    void secondCopyAsksTheFirstBeforeTheDatabase();
 };
 
 void TstStartup::startsInItsProgramFolder()
@@ -54,6 +58,32 @@ void TstStartup::startsInItsProgramFolder()
         p.kill();
         p.waitForFinished(5000);
     }
+}
+
+void TstStartup::secondCopyAsksTheFirstBeforeTheDatabase()
+{
+    // The test plays the running copy; the program it starts has no database at all, so a copy that
+    // connected first would stop at the database's error and never reach the running copy.
+    SingleInstance first(SingleInstance::nameFor(QString::fromUtf16(kAppTitle)));
+    if (!first.tryRun())
+        QSKIP("a copy of the program is running for this user");
+    QSignalSpy raised(&first, &SingleInstance::raiseRequested);
+    TestEnv env;
+    env.writeDeployConf();
+    env.writeFile("varenstd.conf", "[APP]\r\nTYPE=1\r\n");
+    QVERIFY(!QFileInfo::exists(AppPaths::localDatabaseFile()));
+    QProcess p;
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    pe.insert("VAREN_HOME", env.programFolder());
+    pe.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(pe);
+    p.start(QStringLiteral(VAREN_BIN_DIR "/VarenStd"), {});
+    QVERIFY2(p.waitForStarted(10000), qPrintable(p.errorString()));
+    QTRY_COMPARE_WITH_TIMEOUT(raised.count(), 1, 15000);
+    // It waits at its warning; nothing is left of it once that is answered.
+    p.kill();
+    p.waitForFinished(5000);
+    QVERIFY(!QFileInfo::exists(AppPaths::localDatabaseFile()));
 }
 
 QTEST_GUILESS_MAIN(TstStartup)

@@ -26,13 +26,14 @@ QHash<QString, Layer> layers()
 {
     return {
         {"varen_common", {{"varen_common"}, {"QtCore"}}},
+        {"varen_desktop", {{"varen_desktop", "varen_common"}, {}}},
         {"varen_fb", {{"varen_fb"}, {"QtCore"}}},
         {"varen_core", {kCoreAndBelow, {"QtCore", "QtGui"}}},
         {"varen_adm", {QStringList{"varen_adm"} + kCoreAndBelow, {"QtCore", "QtGui"}}},
         {"varenadm", {QStringList{"varenadm", "varen_adm"} + kCoreAndBelow, {"QtCore", "QtGui"}}},
-        {"varen_widgets", {QStringList{"varen_widgets"} + kCoreAndBelow, {}}},
-        {"VarenUtil", {{"VarenUtil", "varen_common"}, {}}},
-        {"VarenStd", {QStringList{"VarenStd", "varen_widgets", "varen_adm"} + kCoreAndBelow, {}}},
+        {"varen_widgets", {QStringList{"varen_widgets", "varen_desktop"} + kCoreAndBelow, {}}},
+        {"VarenUtil", {{"VarenUtil", "varen_desktop", "varen_common"}, {}}},
+        {"VarenStd", {QStringList{"VarenStd", "varen_widgets", "varen_desktop", "varen_adm"} + kCoreAndBelow, {}}},
     };
 }
 

@@ -63,6 +63,9 @@ void TstFrmServerInfo::lookupsNeedTheirInput()
 {
     TestEnv env;
     TFrmServerInfo dlg;
+    // No settings file yet: the port in use is the default one.
+    QVERIFY(!QFile::exists(env.file("varenstd.conf")));
+    QCOMPARE(child<QLineEdit>(dlg, "edtPortNo")->text(), QStringLiteral("3050"));
     child<QLineEdit>(dlg, "edtComname")->clear();
     child<QLineEdit>(dlg, "edtIp")->clear();
     child<QPushButton>(dlg, "btnFind")->click();

@@ -7,6 +7,7 @@
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
@@ -37,6 +38,7 @@ private Q_SLOTS:
 
     void runsOverAllCustomers();
     void databaseErrorIsShown();
+    void noCustomersStillShowsTheEnd();
 };
 
 void TstFrmReCalculateDays::runsOverAllCustomers()
@@ -52,6 +54,7 @@ void TstFrmReCalculateDays::runsOverAllCustomers()
     auto* bar = child<QProgressBar>(dlg, "ProgressBar1");
     QCOMPARE(bar->maximum(), 3);
     QCOMPARE(bar->value(), 3);
+    QCOMPARE(child<QLabel>(dlg, "lblInfo")->text(), QStringLiteral("정리가 끝났습니다. (고객 3명)"));
     QVERIFY(child<QPushButton>(dlg, "btnStart")->isEnabled());
     // The converter's refusal is shown and the run went on.
     QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("2023-1월은 29일 까지 입니다.")});
@@ -79,6 +82,21 @@ void TstFrmReCalculateDays::databaseErrorIsShown()
     QVERIFY(child<QPushButton>(dlg, "btnStart")->isEnabled());
     QCOMPARE(storedDate(db.attachment(), QStringLiteral("YBIRTHDAY"), 1), QDate(2023, 1, 11));
     QVERIFY(!storedDate(db.attachment(), QStringLiteral("YMARRYDAY"), 3).isValid());
+}
+
+void TstFrmReCalculateDays::noCustomersStillShowsTheEnd()
+{
+    TestEnv env;
+    FbTestDb db(SchemaScript());
+    TFrmReCalculateDays dlg(db.attachment());
+    const QString before = child<QLabel>(dlg, "lblInfo")->text();
+    child<QPushButton>(dlg, "btnStart")->click();
+    auto* bar = child<QProgressBar>(dlg, "ProgressBar1");
+    QCOMPARE(bar->value(), bar->maximum());
+    QCOMPARE(bar->text(), QStringLiteral("0 / 0"));
+    QCOMPARE(child<QLabel>(dlg, "lblInfo")->text(), QStringLiteral("정리가 끝났습니다. (고객 0명)"));
+    QVERIFY(before != child<QLabel>(dlg, "lblInfo")->text());
+    QVERIFY(env.dialogs().texts().isEmpty());
 }
 
 QTEST_MAIN(TstFrmReCalculateDays)

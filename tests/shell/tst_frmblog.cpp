@@ -6,6 +6,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -51,6 +53,8 @@ private Q_SLOTS:
     void typedAddress_data();
     void typedAddress();
     void opensTheBlogAndTypedAddresses();
+    void aBlogThatCannotBeLoadedCloses();
+    void withoutAddressSaysSo();
 };
 
 void TstFrmBlog::typedAddress_data()
@@ -104,6 +108,51 @@ void TstFrmBlog::opensTheBlogAndTypedAddresses()
     frm.reset();
     QDir::setCurrent(cwd);
     QVERIFY(DecodePlatformText(env.readFile(QStringLiteral("varenstd.ini"))).contains(QStringLiteral("[FrmBlog]")));
+}
+
+void TstFrmBlog::aBlogThatCannotBeLoadedCloses()
+{
+    TestEnv env;
+    const QString cwd = QDir::currentPath();
+    AppPaths::enterProgramFolder();
+    // A port that nobody listens on.
+    QTcpServer closed;
+    QVERIFY(closed.listen(QHostAddress::LocalHost));
+    const quint16 port = closed.serverPort();
+    closed.close();
+    env.writeFile(QStringLiteral("deploy.conf"), "[DEPLOY]\r\nCONFIG_KEY=0123456789ABCDEF0123456789ABCDEF\r\nMAKER_HOMEPAGE=http://127.0.0.1:"
+                                                     + QByteArray::number(port) + "/blog\r\n");
+    DeployConfig::reload();
+
+    QMdiArea area;
+    auto* frm = new TFrmBlog;
+    QMdiSubWindow* sub = area.addSubWindow(frm);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    area.show();
+    sub->show();
+    QTRY_VERIFY_WITH_TIMEOUT(area.subWindowList().isEmpty(), 30000);
+    QDir::setCurrent(cwd);
+}
+
+void TstFrmBlog::withoutAddressSaysSo()
+{
+    TestEnv env;
+    const QString cwd = QDir::currentPath();
+    AppPaths::enterProgramFolder();
+    env.writeFile(QStringLiteral("deploy.conf"), "[DEPLOY]\r\nCONFIG_KEY=0123456789ABCDEF0123456789ABCDEF\r\n");
+    DeployConfig::reload();
+
+    TFrmBlog frm;
+    QSignalSpy loaded(frm.WebBrowser, &QWebEngineView::loadFinished);
+    frm.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty(), 30000);
+    QString text;
+    frm.WebBrowser->page()->toPlainText([&text](const QString& t) { text = t; });
+    QTRY_COMPARE_WITH_TIMEOUT(text.trimmed(), QStringLiteral("블로그 주소가 설정되어 있지 않습니다."), 30000);
+    QVERIFY(frm.isVisible());
+    QVERIFY(frm.edtAddress->text().isEmpty());
+    frm.close();
+    QDir::setCurrent(cwd);
 }
 
 int main(int argc, char** argv)

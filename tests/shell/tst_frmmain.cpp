@@ -1,15 +1,17 @@
 #include "app/AppPaths.h"
 #include "app/Application.h"
 #include "app/Dialogs.h"
+#include "app/FormSize.h"
 #include "app/Session.h"
 #include "app/VersionInfo.h"
 #include "controls/ExBar.h"
 #include "controls/GridModel.h"
 #include "controls/GridView.h"
 #include "controls/NotifyPopup.h"
-#include "platform/NetworkState.h"
+#include "app/DeployConfig.h"
 #include "db/Dm.h"
 #include "db/Schema.h"
+#include "platform/NetworkState.h"
 #include "platform/SingleInstance.h"
 #include "shell/FrmMain.h"
 #include "shell/MainMenuTable.h"
@@ -22,6 +24,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,7 +89,7 @@ private Q_SLOTS:
     void withoutConnectionMenusAreDisabled();
 
 private:
-    std::unique_ptr<TFrmMain> makeMain();
+    std::unique_ptr<TFrmMain> makeMain(bool backupWindow = true);
     void writeConf(const QByteArray& devices = {});
 
     std::unique_ptr<TestEnv> env_;
@@ -141,7 +144,7 @@ void TstFrmMain::cleanup()
     QFile::remove(env_->file("image/mainbg.bmp"));
 }
 
-std::unique_ptr<TFrmMain> TstFrmMain::makeMain()
+std::unique_ptr<TFrmMain> TstFrmMain::makeMain(bool backupWindow)
 {
     auto frm = std::make_unique<TFrmMain>();
     TMyMenu& hub = frm->hub();
@@ -161,10 +164,11 @@ std::unique_ptr<TFrmMain> TstFrmMain::makeMain()
         searches_ << args.tel;
         return TMyMenu::Created{};
     });
-    hub.registerWindow<WindowId::LocalBackup>([this](TMyMenu&, const TNoArgs&) {
-        ++localBackups_;
-        return TMyMenu::Created{};
-    });
+    if (backupWindow)
+        hub.registerWindow<WindowId::LocalBackup>([this](TMyMenu&, const TNoArgs&) {
+            ++localBackups_;
+            return TMyMenu::Created{};
+        });
     return frm;
 }
 
@@ -433,13 +437,21 @@ void TstFrmMain::logOffKeepsWorkWindowsOpen()
 void TstFrmMain::firstShowOpensTheBlogWhenOnline_data()
 {
     QTest::addColumn<bool>("online");
-    QTest::newRow("online") << true;
-    QTest::newRow("offline") << false;
+    QTest::addColumn<QByteArray>("homepage");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("online") << true << QByteArray("https://maker.example/blog") << true;
+    QTest::newRow("offline") << false << QByteArray("https://maker.example/blog") << false;
+    QTest::newRow("online, no maker address") << true << QByteArray() << false;
 }
 
 void TstFrmMain::firstShowOpensTheBlogWhenOnline()
 {
     QFETCH(bool, online);
+    QFETCH(QByteArray, homepage);
+    QFETCH(bool, opens);
+    env_->writeDeployConf();
+    env_->writeFile("deploy.conf", env_->readFile("deploy.conf") + "MAKER_HOMEPAGE=" + homepage + "\r\n");
+    DeployConfig::reload();
     NetworkState::setProbe([online] { return online; });
     auto frm = makeMain();
     int blogs = 0;
@@ -452,13 +464,15 @@ void TstFrmMain::firstShowOpensTheBlogWhenOnline()
     QTRY_COMPARE(notified.size(), 1);
     QCOMPARE(notified.first().first().toInt(), 2);
     QCOMPARE(frm->focusWidget(), frm->edtCardFind);
-    QCOMPARE(blogs, online ? 1 : 0);
-    QCOMPARE(frm->hub().FindChild(WindowId::Blog) != nullptr, online);
+    QCOMPARE(blogs, opens ? 1 : 0);
+    QCOMPARE(frm->hub().FindChild(WindowId::Blog) != nullptr, opens);
     // Only the first show opens it.
     frm->hide();
     frm->show();
     QTest::qWait(50);
-    QCOMPARE(blogs, online ? 1 : 0);
+    QCOMPARE(blogs, opens ? 1 : 0);
+    QVERIFY(env_->dialogs().texts().isEmpty());
+    env_->writeDeployConf();
 }
 
 void TstFrmMain::callList()
@@ -648,9 +662,18 @@ void TstFrmMain::wallpaperFromJpeg()
     frm->menuItem("MenuBgImage")->trigger();
     QCOMPARE(env_->readFile("image/mainbg.bmp"), bmp);
 
-    // The next start shows the picture; without the file the background is plain.
-    TFrmMain withPicture;
-    QCOMPARE(withPicture.mdiArea()->background().style(), Qt::TexturePattern);
+    // The next start shows the picture, stretched over the whole background rather than tiled from
+    // the size the area had before it was laid out; without the file the background is plain.
+    frm.reset();
+    auto next = makeMain();
+    next->FormCreate();
+    QWidget* viewport = next->mdiArea()->viewport();
+    QTRY_VERIFY(viewport->width() > 200);
+    QCOMPARE(next->mdiArea()->background().style(), Qt::TexturePattern);
+    QTRY_COMPARE(next->mdiArea()->background().texture().size(), viewport->size());
+    next->resize(next->width() - 100, next->height() - 50);
+    QTRY_COMPARE(next->mdiArea()->background().texture().size(), viewport->size());
+    next.reset();
     QVERIFY(QFile::remove(env_->file("image/mainbg.bmp")));
     TFrmMain plain;
     QCOMPARE(plain.mdiArea()->background().style(), Qt::SolidPattern);
@@ -665,6 +688,27 @@ void TstFrmMain::closingClosesChildrenAndRunsLocalBackup()
     QVERIFY(frm->close());
     QTRY_VERIFY(frm->mdiArea()->subWindowList().isEmpty());
     QCOMPARE(localBackups_, 1);
+
+    // Without a backup window quitting says nothing about it. A window whose geometry cannot be kept
+    // tells so before the program ends, with no event loop left to show it later.
+    frm.reset();
+    QVERIFY(QDir().mkpath(env_->file("varenstd.ini")));
+    auto early = makeMain(false);
+    early->FormCreate();
+    auto* kept = new QWidget;
+    kept->setObjectName(QStringLiteral("FrmKept"));
+    auto* formSize = new TFormSize(kept);
+    formSize->setSaveName(env_->file("varenstd.ini"));
+    early->mdiArea()->addSubWindow(kept)->show();
+    env_->dialogs().clear();
+    QVERIFY(early->close());
+    QCOMPARE(env_->dialogs().texts().size(), 1);
+    QCOMPARE(env_->dialogs().last()->title, QStringLiteral("설정 파일 오류"));
+    early.reset();
+    QCoreApplication::processEvents();
+    QCOMPARE(env_->dialogs().texts().size(), 1);
+    QCOMPARE(localBackups_, 1);
+    QVERIFY(QDir(env_->file("varenstd.ini")).removeRecursively());
 
     // Shared mode: no local backup.
     SetSinglePcMode(false);

@@ -68,6 +68,8 @@ private Q_SLOTS:
     void keys();
     void closingWithoutLoginEndsTheProgram_data();
     void closingWithoutLoginEndsTheProgram();
+    void escapeAsksFirst_data();
+    void escapeAsksFirst();
     void updateCheckHookRunsOnFirstShow();
     void executeOnTheDataModule();
 };
@@ -219,6 +221,7 @@ void TstLogin::closingWithoutLoginEndsTheProgram()
     if (how == QLatin1String("button")) {
         child<QPushButton>(dlg, "btnCancel")->click();
     } else if (how == QLatin1String("escape")) {
+        env.dialogs().answer(MsgResult::Yes);
         QTest::keyClick(&dlg, Qt::Key_Escape);
     } else if (how == QLatin1String("close")) {
         dlg.close();
@@ -231,6 +234,35 @@ void TstLogin::closingWithoutLoginEndsTheProgram()
     QVERIFY(!dlg.isVisible());
     QVERIFY(!LogInInfo().FLogined);
     QCOMPARE(LogInInfo().FLevel, 3);
+}
+
+void TstLogin::escapeAsksFirst_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes ends the program") << true;
+    QTest::newRow("no goes back to the password") << false;
+}
+
+void TstLogin::escapeAsksFirst()
+{
+    QFETCH(bool, yes);
+    TestEnv env;
+    writeDeploy(env, "1234");
+    FbTestDb db(SchemaScript());
+    TFrmLogIn dlg(db.attachment());
+    dlg.show();
+    env.dialogs().answer(yes ? MsgResult::Yes : MsgResult::No);
+    QTest::keyClick(child<QLineEdit>(dlg, "edtPasswd"), Qt::Key_Escape);
+    QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("프로그램을 종료하시겠습니까?")});
+    QCOMPARE(env.dialogs().last()->icon, MsgIcon::Question);
+    QCOMPARE(Application::Terminated(), yes);
+    QCOMPARE(dlg.isVisible(), !yes);
+    // The button still ends it without a question.
+    if (!yes) {
+        child<QPushButton>(dlg, "btnCancel")->click();
+        QVERIFY(Application::Terminated());
+        QCOMPARE(env.dialogs().texts().size(), 1);
+    }
 }
 
 void TstLogin::updateCheckHookRunsOnFirstShow()

@@ -1,6 +1,7 @@
 #include "app/AppPaths.h"
 #include "app/Application.h"
 #include "app/ConfigFiles.h"
+#include "app/DeployConfig.h"
 #include "app/Dialogs.h"
 #include "app/Session.h"
 #include "db/Dm.h"
@@ -627,6 +628,35 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QCOMPARE(QFileInfo(opened.front().toLocalFile()).fileName(), QStringLiteral("varenstd.chm"));
         QCOMPARE(downloads.size(), size_t(1));
+    }
+
+    void blogOpensTheMakersAddressOrSaysThereIsNone_data()
+    {
+        QTest::addColumn<QByteArray>("homepage");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("configured") << QByteArray("https://maker.example/blog") << "https://maker.example/blog";
+        QTest::newRow("none") << QByteArray() << "";
+    }
+
+    void blogOpensTheMakersAddressOrSaysThereIsNone()
+    {
+        QFETCH(QByteArray, homepage);
+        QFETCH(QString, opens);
+        env_->writeDeployConf();
+        env_->writeFile(QStringLiteral("deploy.conf"), env_->readFile(QStringLiteral("deploy.conf")) + "MAKER_HOMEPAGE=" + homepage + "\r\n");
+        DeployConfig::reload();
+        Shell s;
+        QList<QUrl> opened;
+        TMyMenu::setUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        s.hub.gotoBlog();
+        QCOMPARE(opened.size(), opens.isEmpty() ? 0 : 1);
+        if (opens.isEmpty())
+            QCOMPARE(env_->dialogs().texts(), QStringList{QStringLiteral("블로그 주소가 설정되어 있지 않습니다.")});
+        else
+            QCOMPARE(opened.front().toString(), opens);
     }
 
     void notificationIsQueued()
