@@ -4,6 +4,7 @@
 //   varen_screenshots [OUTPUT_FOLDER]     (default: docs/screenshots)
 #include "ShopGenerator.h"
 #include "app/AppPaths.h"
+#include "app/Desktop.h"
 #include "app/ConfigFiles.h"
 #include "app/DeployConfig.h"
 #include "app/Dialogs.h"
@@ -28,6 +29,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
@@ -137,6 +143,7 @@ void makeShop(const QString& folder)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    SetUpDesktop(app);
     g_out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     QDir().mkpath(g_out);
     QTemporaryDir root;
@@ -165,6 +172,9 @@ int main(int argc, char** argv)
         {
             TFrmLogIn w(dm.Database);
             shoot(w, QStringLiteral("login"));
+            w.findChild<QLineEdit*>(QStringLiteral("edtPasswd"))->setText(QStringLiteral("0000"));
+            w.findChild<QPushButton*>(QStringLiteral("btnOk"))->click();
+            shoot(w, QStringLiteral("login-wrong-password"));
         }
         {
             TFrmMain w;
@@ -175,6 +185,31 @@ int main(int argc, char** argv)
             w.FormCreate();
             w.setGeometry(0, 0, 1366, 768);
             shoot(w, QStringLiteral("main-window"));
+        }
+        {
+            // A wallpaper chosen earlier, as the next start shows it.
+            QImage picture(1200, 800, QImage::Format_RGB888);
+            QPainter p(&picture);
+            QLinearGradient sky(0, 0, 0, 800);
+            sky.setColorAt(0, QColor(0x9c, 0xc3, 0xe6));
+            sky.setColorAt(1, QColor(0xf4, 0xe8, 0xd0));
+            p.fillRect(picture.rect(), sky);
+            p.setBrush(QColor(0x5a, 0x8f, 0x4e));
+            p.setPen(Qt::NoPen);
+            p.drawEllipse(QPoint(300, 900), 700, 330);
+            p.drawEllipse(QPoint(1000, 950), 600, 330);
+            p.end();
+            QDir().mkpath(AppPaths::programFile(QStringLiteral("image")));
+            picture.save(AppPaths::programFile(QStringLiteral("image/mainbg.bmp")), "BMP");
+            TFrmMain w;
+            w.hub().registerWindow<WindowId::Login>([](TMyMenu&, const TNoArgs&) {
+                TSession::instance().LogIn(TOperators::MasterName(), 1);
+                return TMyMenu::Created{};
+            });
+            w.FormCreate();
+            w.setGeometry(0, 0, 1366, 768);
+            shoot(w, QStringLiteral("main-window-wallpaper"));
+            QFile::remove(AppPaths::programFile(QStringLiteral("image/mainbg.bmp")));
         }
         {
             TFrmUserList w(dm.Database);
@@ -189,6 +224,19 @@ int main(int argc, char** argv)
             shoot(w, QStringLiteral("operator-input"));
         }
         {
+            // A receipt logo, so that its preview shows a picture.
+            QImage logo(kReceiptLogoWidth, kReceiptLogoHeight, QImage::Format_RGB32);
+            logo.fill(Qt::white);
+            {
+                QPainter p(&logo);
+                p.fillRect(0, 0, 150, 150, QColor(0xd9, 0x4f, 0x70));
+                QFont font = p.font();
+                font.setPixelSize(72);
+                font.setBold(true);
+                p.setFont(font);
+                p.drawText(QRect(170, 0, 630, 150), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("바렌 꽃집"));
+            }
+            SaveReceiptLogo(logo, ReceiptLogoFile());
             TFrmUserInfo w(dm.Database);
             shoot(w, QStringLiteral("business-info"));
         }

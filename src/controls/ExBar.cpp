@@ -178,7 +178,8 @@ QSize TExBar::sizeHint() const
     return {std::max(widest, 160) + 2 * kMargin, laidOutHeight()};
 }
 
-QSize TExBar::minimumSizeHint() const { return {120, 0}; }
+// All groups as laid out: a scroll area around the bar then scrolls instead of cutting them off.
+QSize TExBar::minimumSizeHint() const { return {120, laidOutHeight()}; }
 
 bool TExBar::event(QEvent* event)
 {

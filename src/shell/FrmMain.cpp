@@ -44,6 +44,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -156,9 +157,16 @@ void TFrmMain::buildLayout()
     DynLeftMenu = new TSidePanel(central);
     DynLeftMenu->setObjectName(QStringLiteral("DynLeftMenu"));
     DynLeftMenu->setExpandedWidth(kSideMenuWidth);
-    pnMenu = new TExBar(DynLeftMenu->content());
+    // The call list takes the bottom of the panel; the menu scrolls above it rather than being cut.
+    auto* menuScroll = new QScrollArea(DynLeftMenu->content());
+    menuScroll->setObjectName(QStringLiteral("pnMenuScroll"));
+    menuScroll->setFrameShape(QFrame::NoFrame);
+    menuScroll->setWidgetResizable(true);
+    menuScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pnMenu = new TExBar(menuScroll);
     pnMenu->setObjectName(QStringLiteral("pnMenu"));
-    DynLeftMenu->contentLayout()->addWidget(pnMenu, 1);
+    menuScroll->setWidget(pnMenu);
+    DynLeftMenu->contentLayout()->addWidget(menuScroll, 1);
     pnCidList = new QWidget(DynLeftMenu->content());
     pnCidList->setObjectName(QStringLiteral("pnCidList"));
     auto* cidLayout = new QVBoxLayout(pnCidList);

@@ -8,11 +8,13 @@
 #include "db/Dm.h"
 
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -35,9 +37,10 @@ TFrmUserInfo::TFrmUserInfo(fb::Attachment& database, QWidget* parent) : QDialog(
         e->setMaxLength(maxLength);
         return e;
     };
-    const auto row = [&](const QString& caption, QWidget* w) {
+    // Column 1 holds the post code on the address line; the other boxes span columns 1 and 2.
+    const auto row = [&](const QString& caption, QWidget* w, Qt::Alignment alignment = {}) {
         grid->addWidget(new QLabel(caption, this), line, 0);
-        grid->addWidget(w, line, 1, 1, 3);
+        grid->addWidget(w, line, 1, 1, 2, alignment);
         ++line;
     };
     SANGHO = edit("SANGHO", 100);
@@ -52,19 +55,32 @@ TFrmUserInfo::TFrmUserInfo(fb::Attachment& database, QWidget* parent) : QDialog(
     DDD = edit("DDD", 10);
     NOTICE = edit("NOTICE", 1000);
 
+    // A road address runs to some 40 Hangul syllables; each address line shows that much whole.
+    const QFontMetrics metrics(JUSO1->font());
+    const int addressWidth = metrics.horizontalAdvance(QString(42, QChar(0xAC00))) + 16;
+    JUSO1->setMinimumWidth(addressWidth);
+    JUSO2->setMinimumWidth(addressWidth);
+    // Numbers of a known shape need no more room than that.
+    const int codeWidth = metrics.horizontalAdvance(QStringLiteral("0000000")) + 16;
+    ZIPCODE->setFixedWidth(codeWidth);
+    DDD->setFixedWidth(codeWidth);
+    const int numberWidth = metrics.horizontalAdvance(QStringLiteral("0000-0000-00000")) + 16;
+    SANO->setFixedWidth(numberWidth);
+    TEL->setFixedWidth(numberWidth);
+
     row(QStringLiteral("상호"), SANGHO);
-    row(QStringLiteral("사업자번호"), SANO);
+    row(QStringLiteral("사업자번호"), SANO, Qt::AlignLeft);
     row(QStringLiteral("대표자"), CEONAME);
     row(QStringLiteral("업태"), UPTAE);
     row(QStringLiteral("종목"), JONGMOK);
     grid->addWidget(new QLabel(QStringLiteral("주소"), this), line, 0);
     grid->addWidget(ZIPCODE, line, 1);
-    grid->addWidget(JUSO1, line, 2, 1, 2);
+    grid->addWidget(JUSO1, line, 2);
     ++line;
-    grid->addWidget(JUSO2, line, 1, 1, 3);
+    grid->addWidget(JUSO2, line, 2);
     ++line;
-    row(QStringLiteral("전화번호"), TEL);
-    row(QStringLiteral("지역번호"), DDD);
+    row(QStringLiteral("전화번호"), TEL, Qt::AlignLeft);
+    row(QStringLiteral("지역번호"), DDD, Qt::AlignLeft);
     row(QStringLiteral("영수증알림"), NOTICE);
 
     btnLogo = new QPushButton(QStringLiteral("지정"), this);
@@ -73,8 +89,18 @@ TFrmUserInfo::TFrmUserInfo(fb::Attachment& database, QWidget* parent) : QDialog(
     auto* logo = new QVBoxLayout;
     logo->addWidget(new QLabel(QStringLiteral("로고 이미지"), this));
     logo->addWidget(btnLogo);
-    grid->addLayout(logo, line, 0, 1, 2, Qt::AlignLeft);
+    logo->addStretch();
+    grid->addLayout(logo, line, 0);
+    // The logo's own shape (800 x 150) at two fifths, inside a one-pixel box.
+    imgLogo = new QLabel(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setFrameStyle(QFrame::Box | QFrame::Plain);
+    imgLogo->setLineWidth(1);
+    imgLogo->setAlignment(Qt::AlignCenter);
+    imgLogo->setFixedSize(kReceiptLogoWidth * 2 / 5 + 2, kReceiptLogoHeight * 2 / 5 + 2);
+    grid->addWidget(imgLogo, line, 1, 1, 2, Qt::AlignLeft);
     ++line;
+    grid->setColumnStretch(2, 1);
 
     btnOk = new QPushButton(QStringLiteral("적용"), this);
     btnOk->setObjectName(QStringLiteral("btnOk"));
@@ -98,6 +124,7 @@ TFrmUserInfo::TFrmUserInfo(fb::Attachment& database, QWidget* parent) : QDialog(
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnLogo, &QPushButton::clicked, this, &TFrmUserInfo::btnLogoClick);
 
+    showLogo();
     try {
         showRow(store_.Load());
         loaded_ = true;
@@ -118,11 +145,10 @@ void TFrmUserInfo::Execute(QWidget* parent)
             return;
     }
     {
+        // Placed by Qt on showing: centred on the parent's window once the layout has sized it.
         TFrmUserInfo dlg(dm->Database, parent);
         if (!dlg.Loaded())
             return;
-        if (parent)
-            dlg.move(parent->window()->geometry().center() - dlg.rect().center());
         dlg.exec();
     }
     // Receipts print the business record as it is now.
@@ -217,5 +243,20 @@ void TFrmUserInfo::btnLogoClick()
         dialogs().error(QStringLiteral("알림"), QStringLiteral("로고 이미지를 저장할 수 없습니다.") + QLatin1Char('\n') + why);
         return;
     }
+    showLogo();
     dialogs().information(QStringLiteral("알림"), QStringLiteral("지정되었습니다."));
+}
+
+void TFrmUserInfo::showLogo()
+{
+    // The file as the receipt printer will read it, not the picture that was chosen.
+    QImageReader reader(ReceiptLogoFile());
+    reader.setDecideFormatFromContent(true);
+    const QImage stored = reader.read();
+    if (stored.isNull()) {
+        imgLogo->setText(QStringLiteral("없음"));   // replaces a picture shown before
+        return;
+    }
+    imgLogo->setPixmap(QPixmap::fromImage(
+        stored.scaled(imgLogo->contentsRect().size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -38,6 +39,8 @@ public:
     QLineEdit* DDD = nullptr;
     QLineEdit* NOTICE = nullptr;
     QPushButton* btnLogo = nullptr;
+    // The receipt logo as it is stored now, scaled down; "없음" when there is none or it cannot be read.
+    QLabel* imgLogo = nullptr;
     QPushButton* btnOk = nullptr;
     QPushButton* btnCancel = nullptr;
 
@@ -53,6 +56,7 @@ protected:
 
 private:
     void showRow(const TUserInfoRow& row);
+    void showLogo();
 
     TUserInfoStore store_;
     int num_ = 1;

@@ -45,6 +45,9 @@ TFrmUserList::TFrmUserList(fb::Attachment& database, QWidget* parent) : QDialog(
     grdUserList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdUserList->verticalHeader()->hide();
     grdUserList->horizontalHeader()->setStretchLastSection(true);
+    // The grade column says what each grade allows; it gets the room for it on one line.
+    grdUserList->setWordWrap(false);
+    grdUserList->setColumnWidth(0, 120);
 
     btnAdd = button(QStringLiteral("btnAdd"), QStringLiteral("추가"), this);
     btnEdit = button(QStringLiteral("btnEdit"), QStringLiteral("수정"), this);
@@ -60,13 +63,14 @@ TFrmUserList::TFrmUserList(fb::Attachment& database, QWidget* parent) : QDialog(
     auto* layout = new QHBoxLayout(this);
     layout->addWidget(grdUserList, 1);
     layout->addLayout(buttons);
-    resize(360, 280);
+    resize(540, 280);
 
     connect(btnAdd, &QPushButton::clicked, this, &TFrmUserList::btnAddClick);
     connect(btnEdit, &QPushButton::clicked, this, &TFrmUserList::btnEditClick);
     connect(btnDelete, &QPushButton::clicked, this, &TFrmUserList::btnDeleteClick);
     connect(btnRefresh, &QPushButton::clicked, this, &TFrmUserList::btnRefreshClick);
     connect(btnClose, &QPushButton::clicked, this, &QDialog::accept);
+    connect(grdUserList, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { grdUserListDblClick(row); });
 
     btnRefreshClick();
 }
@@ -109,12 +113,22 @@ void TFrmUserList::btnRefreshClick()
     int current = rows_.isEmpty() ? -1 : 0;
     for (int i = 0; i < rows_.size(); ++i) {
         grdUserList->setItem(i, 0, new QTableWidgetItem(rows_[i].FUserName));
-        grdUserList->setItem(i, 1, new QTableWidgetItem(QString::number(rows_[i].FGrade)));
+        auto* grade = new QTableWidgetItem(Rights::GradeText(rows_[i].FGrade));
+        grade->setData(Qt::UserRole, rows_[i].FGrade);
+        grdUserList->setItem(i, 1, grade);
         if (rows_[i].FUserIdNo == keep)
             current = i;
     }
     if (current >= 0)
         grdUserList->setCurrentCell(current, 0);
+}
+
+void TFrmUserList::grdUserListDblClick(int row)
+{
+    if (row < 0 || row >= rows_.size())
+        return;
+    grdUserList->setCurrentCell(row, 0);
+    btnEditClick();
 }
 
 void TFrmUserList::btnAddClick()

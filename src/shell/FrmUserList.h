@@ -36,6 +36,8 @@ public Q_SLOTS:
     void btnEditClick();
     void btnDeleteClick();
     void btnRefreshClick();
+    // A double click on an operator edits it, as btnEdit does.
+    void grdUserListDblClick(int row);
 
 private:
     TOperatorActor actor() const;

@@ -24,7 +24,7 @@ QPushButton* button(const QString& name, const QString& caption, QWidget* parent
 } // namespace
 
 TFrmUserListInput::TFrmUserListInput(const TOperatorActor& actor, const TOperatorRow& row, bool isNew, QWidget* parent)
-    : QDialog(parent)
+    : QDialog(parent), isNew_(isNew)
 {
     setObjectName(QStringLiteral("FrmUserListInput"));
     setWindowTitle(QStringLiteral("관리자 [등록 / 수정]"));
@@ -42,14 +42,22 @@ TFrmUserListInput::TFrmUserListInput(const TOperatorActor& actor, const TOperato
     edtPwd2->setEchoMode(QLineEdit::Password);
     DBComboBox = new QComboBox(this);
     DBComboBox->setObjectName(QStringLiteral("DBComboBox"));
-    DBComboBox->addItems({QStringLiteral("1"), QStringLiteral("2")});
-    DBComboBox->setCurrentText(QString::number(row.FGrade));
+    for (const qint32 grade : {1, 2})
+        DBComboBox->addItem(Rights::GradeText(grade), grade);
+    // A stored grade that is none of these is shown as it is rather than passed off as grade 1; the
+    // service refuses to save it, so the operator has to choose one.
+    if (DBComboBox->findData(row.FGrade) < 0)
+        DBComboBox->addItem(Rights::GradeText(row.FGrade), row.FGrade);
+    DBComboBox->setCurrentIndex(DBComboBox->findData(row.FGrade));
     btnOk = button(QStringLiteral("btnOk"), QStringLiteral("적용"), this);
     btnCancel = button(QStringLiteral("btnCancel"), QStringLiteral("취소"), this);
 
     if (!isNew) {
         DBEdit->setEnabled(Rights::OperatorNameEditable(row.FUserName));
         DBComboBox->setEnabled(Rights::OperatorGradeEditable(actor, row.FUserName));
+        // Said before it happens: an edit with both boxes empty leaves the password alone.
+        edtPwd->setPlaceholderText(QStringLiteral("비워 두면 기존 암호 유지"));
+        edtPwd2->setPlaceholderText(QStringLiteral("비워 두면 기존 암호 유지"));
     }
 
     auto* form = new QFormLayout;
@@ -72,12 +80,24 @@ TFrmUserListInput::TFrmUserListInput(const TOperatorActor& actor, const TOperato
 
 QString TFrmUserListInput::Name() const { return DBEdit->text().trimmed(); }
 QString TFrmUserListInput::Password() const { return edtPwd->text(); }
-qint32 TFrmUserListInput::Grade() const { return DBComboBox->currentText().toInt(); }
+qint32 TFrmUserListInput::Grade() const { return DBComboBox->currentData().toInt(); }
 
 void TFrmUserListInput::btnOkClick()
 {
+    // Told while the window is open, so that nothing typed is lost to a refusal after it closed.
+    if (Name().isEmpty()) {
+        dialogs().warning(windowTitle(), TOperators::EmptyNameText());
+        DBEdit->setFocus();
+        return;
+    }
     if (edtPwd->text() != edtPwd2->text()) {
         dialogs().warning(windowTitle(), QStringLiteral("암호를 다시 확인 하세요.\r\n입력한 암호가 서로 다릅니다.\r\n"));
+        return;
+    }
+    // A new operator without a password would not be added at all.
+    if (isNew_ && edtPwd->text().isEmpty()) {
+        dialogs().warning(windowTitle(), TOperators::EmptyPasswordText());
+        edtPwd->setFocus();
         return;
     }
     accept();

@@ -12,7 +12,8 @@ class TFrmUserListInput : public QDialog {
     Q_OBJECT
 public:
     // row: the stored operator (empty for a new one); the name and grade boxes are disabled as the
-    // acting operator's rights require.
+    // acting operator's rights require. The grade box lists the grades with what they allow and
+    // keeps the number as item data.
     TFrmUserListInput(const TOperatorActor& actor, const TOperatorRow& row, bool isNew, QWidget* parent = nullptr);
 
     QString Name() const;
@@ -27,5 +28,10 @@ public:
     QPushButton* btnCancel;
 
 public Q_SLOTS:
+    // Closes with OK only when the input can be saved: a name, the password typed twice alike and,
+    // for a new operator, a password. Otherwise says why and puts the focus into the box to mend.
     void btnOkClick();
+
+private:
+    bool isNew_;
 };

@@ -54,6 +54,8 @@ TOperators::TOperators(fb::Attachment& database, QString key) : db_(database), k
 QString TOperators::MasterName() { return Rights::MasterName(); }
 QString TOperators::NoPermissionText() { return QStringLiteral("권한이 없습니다."); }
 QString TOperators::DuplicateNameText() { return QStringLiteral("이미 등록된 관리자 이름입니다."); }
+QString TOperators::EmptyNameText() { return QStringLiteral("성명을 입력하세요."); }
+QString TOperators::EmptyPasswordText() { return QStringLiteral("암호를 입력하세요."); }
 
 QString TOperators::InitialMasterPassword()
 {
@@ -127,7 +129,7 @@ QVector<TOperatorRow> TOperators::List()
 void TOperators::checkName(fb::Transaction& tr, const QString& name, qint32 exceptIdNo)
 {
     if (name.trimmed().isEmpty())
-        throw TRefusal(kNotice, QStringLiteral("성명을 입력하세요."));
+        throw TRefusal(kNotice, EmptyNameText());
     fb::Query q(tr, QStringLiteral("SELECT USERIDNO FROM TB_USERLIST WHERE USERNAME = :USERNAME AND USERIDNO <> :USERIDNO"));
     q.param(QStringLiteral("USERNAME")).setString(name);
     q.param(QStringLiteral("USERIDNO")).setInt(exceptIdNo);
@@ -140,7 +142,7 @@ qint32 TOperators::Add(const TOperatorActor& actor, const QString& name, const Q
     if (!Rights::MayAddOperator(actor))
         throw TRefusal(kNotice, NoPermissionText());
     if (password.isEmpty())
-        throw TRefusal(kNotice, QStringLiteral("암호를 입력하세요."));
+        throw TRefusal(kNotice, EmptyPasswordText());
     checkGrade(grade);
     const QString stored = EncryptConfigValue(password, key_);
     const qint32 added = inTransaction(db_, [&](fb::Transaction& tr) {

@@ -29,6 +29,8 @@ public:
     static QString MasterName();                 // "마스터"
     static QString NoPermissionText();           // "권한이 없습니다."
     static QString DuplicateNameText();
+    static QString EmptyNameText();              // "성명을 입력하세요."
+    static QString EmptyPasswordText();          // "암호를 입력하세요."
     // The initial master password of the deployment (INITIAL_MASTER_PASSWORD of deploy.conf); empty
     // when the installer did not write one.
     static QString InitialMasterPassword();

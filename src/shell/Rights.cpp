@@ -57,6 +57,19 @@ bool OperatorGradeEditable(const TOperatorActor& actor, const QString& rowName)
     return actor.FLevel == 1 && rowName != MasterName();
 }
 
+QString GradeText(qint32 grade)
+{
+    switch (grade) {
+    case 1:
+        return QStringLiteral("1 - 마스터 (모든 권한)");
+    case 2:
+        // Tag 2 items: sales, customers, schedule and time sheet, its own password; no deleting.
+        return QStringLiteral("2 - 직원 (판매·고객·일정, 삭제·설정 불가)");
+    default:
+        return QStringLiteral("%1 - 알 수 없는 등급").arg(grade);
+    }
+}
+
 TOperatorActor ActorOf(const TLogInInfo& info) { return TOperatorActor{info.FUserName, info.FLogined ? info.FLevel : 3}; }
 
 } // namespace Rights

@@ -39,6 +39,9 @@ bool MayEditOperator(const TOperatorActor& actor, const QString& rowName);
 bool MayDeleteOperator(const TOperatorActor& actor, const QString& rowName);
 bool OperatorNameEditable(const QString& rowName);
 bool OperatorGradeEditable(const TOperatorActor& actor, const QString& rowName);
+// The grade as the operator windows show it: the stored number followed by what it allows
+// ("1 - 마스터 (모든 권한)"). A number that is no grade says so instead of passing for one.
+QString GradeText(qint32 grade);
 
 // The acting operator of a login record: nobody (3) unless someone logged in.
 TOperatorActor ActorOf(const TLogInInfo& info);

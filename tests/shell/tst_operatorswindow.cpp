@@ -2,7 +2,9 @@
 #include "app/Session.h"
 #include "shell/FrmUserList.h"
 #include "shell/Operators.h"
+#include "shell/Rights.h"
 #include "support/Child.h"
+#include "support/DbRead.h"
 #include "support/OperatorFixture.h"
 #include "support/TestEnv.h"
 
@@ -19,6 +21,12 @@ const QString kMaster = QStringLiteral("마스터");
 const QString kNoPermission = QStringLiteral("권한이 없습니다.");
 
 void logInAs(const QString& name, int level) { TSession::instance().LogIn(name, level); }
+
+// A line of the list as names() gives it: the name and the grade as shown.
+QString op(const QString& name, int grade) { return name + QLatin1Char('/') + Rights::GradeText(grade); }
+
+// Chooses the grade by its stored number.
+void chooseGrade(QComboBox* box, int grade) { box->setCurrentIndex(box->findData(grade)); }
 
 // The master (password "1234") and the staff "kim" ("pw"), listed in that order.
 struct Fixture {
@@ -49,7 +57,7 @@ void script(TFrmUserList& list, const Typed& typed, bool* nameEnabled = nullptr,
         child<QLineEdit>(input, "edtPwd")->setText(typed.pwd);
         child<QLineEdit>(input, "edtPwd2")->setText(typed.pwd2);
         if (!typed.grade.isNull())
-            child<QComboBox>(input, "DBComboBox")->setCurrentText(typed.grade);
+            chooseGrade(child<QComboBox>(input, "DBComboBox"), typed.grade.toInt());
         child<QPushButton>(input, typed.ok ? "btnOk" : "btnCancel")->click();
         return input.result();
     };
@@ -90,6 +98,12 @@ private Q_SLOTS:
     void differentPasswordsKeepTheInputOpen();
     void deleteAsksFirst();
     void databaseErrorIsShown();
+    void gradesShowWhatTheyAllow_data();
+    void gradesShowWhatTheyAllow();
+    void missingInputIsToldWhileOpen_data();
+    void missingInputIsToldWhileOpen();
+    void doubleClickEdits_data();
+    void doubleClickEdits();
 };
 
 void TstOperatorsWindow::controls()
@@ -105,13 +119,14 @@ void TstOperatorsWindow::controls()
     auto* grid = child<QTableWidget>(list, "grdUserList");
     QCOMPARE(grid->horizontalHeaderItem(0)->text(), QStringLiteral("성명"));
     QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("등급"));
-    QCOMPARE(names(list), (QStringList{kMaster + "/1", "kim/2"}));
+    QCOMPARE(names(list), (QStringList{op(kMaster, 1), op("kim", 2)}));
 
     TFrmUserListInput input({kMaster, 1}, TOperatorRow{0, QString(), 2}, true);
     QCOMPARE(input.windowTitle(), QStringLiteral("관리자 [등록 / 수정]"));
     QCOMPARE(child<QLineEdit>(input, "edtPwd")->echoMode(), QLineEdit::Password);
     QCOMPARE(child<QLineEdit>(input, "edtPwd2")->echoMode(), QLineEdit::Password);
-    QCOMPARE(child<QComboBox>(input, "DBComboBox")->currentText(), QStringLiteral("2"));
+    QCOMPARE(child<QComboBox>(input, "DBComboBox")->currentData().toInt(), 2);
+    QCOMPARE(child<QComboBox>(input, "DBComboBox")->currentText(), Rights::GradeText(2));
     QCOMPARE(child<QPushButton>(input, "btnOk")->text(), QStringLiteral("적용"));
     QCOMPARE(child<QPushButton>(input, "btnCancel")->text(), QStringLiteral("취소"));
     QVERIFY(child<QLineEdit>(input, "DBEdit")->isEnabled());
@@ -122,9 +137,10 @@ void TstOperatorsWindow::masterAddsAnOperator_data()
     QTest::addColumn<QString>("pwd");
     QTest::addColumn<bool>("ok");
     QTest::addColumn<bool>("added");
-    QTest::newRow("applied") << "pw-lee" << true << true;
-    QTest::newRow("empty password") << "" << true << false;
-    QTest::newRow("cancelled") << "pw-lee" << false << false;
+    QTest::addColumn<QStringList>("told");  // the messages shown
+    QTest::newRow("applied") << "pw-lee" << true << true << QStringList();
+    QTest::newRow("empty password") << "" << true << false << QStringList{TOperators::EmptyPasswordText()};
+    QTest::newRow("cancelled") << "pw-lee" << false << false << QStringList();
 }
 
 void TstOperatorsWindow::masterAddsAnOperator()
@@ -132,14 +148,15 @@ void TstOperatorsWindow::masterAddsAnOperator()
     QFETCH(QString, pwd);
     QFETCH(bool, ok);
     QFETCH(bool, added);
+    QFETCH(QStringList, told);
     Fixture f;
     logInAs(kMaster, 1);
     TFrmUserList list(f.db.attachment());
     script(list, {QStringLiteral("lee"), pwd, pwd, QStringLiteral("1"), ok});
     child<QPushButton>(list, "btnAdd")->click();
-    QCOMPARE(names(list).contains(QStringLiteral("lee/1")), added);
+    QCOMPARE(names(list).contains(op("lee", 1)), added);
     QCOMPARE(f.ops.CheckLogin(QStringLiteral("lee"), pwd) == TLoginResult::Ok, added);
-    QVERIFY(f.env.dialogs().shown().empty());
+    QCOMPARE(f.env.dialogs().texts(), told);
 }
 
 void TstOperatorsWindow::staffChangesOnlyItsOwnPassword()
@@ -154,7 +171,7 @@ void TstOperatorsWindow::staffChangesOnlyItsOwnPassword()
     QVERIFY(nameEnabled);
     QVERIFY(!gradeEnabled);
     QCOMPARE(f.ops.CheckLogin(QStringLiteral("kim"), QStringLiteral("new")), TLoginResult::Ok);
-    QCOMPARE(names(list), (QStringList{kMaster + "/1", "kim/2"}));
+    QCOMPARE(names(list), (QStringList{op(kMaster, 1), op("kim", 2)}));
 
     // Both boxes empty keep the password.
     script(list, {QString(), QString(), QString(), QString(), true});
@@ -172,7 +189,7 @@ void TstOperatorsWindow::selfRenameKeepsTheSession()
     select(list, QStringLiteral("kim"));
     script(list, {QStringLiteral("kimmy"), QString(), QString(), QString(), true});
     child<QPushButton>(list, "btnEdit")->click();
-    QCOMPARE(names(list), (QStringList{kMaster + "/1", "kimmy/2"}));
+    QCOMPARE(names(list), (QStringList{op(kMaster, 1), op("kimmy", 2)}));
     QCOMPARE(TSession::instance().info().FUserName, QStringLiteral("kimmy"));
     QCOMPARE(TSession::instance().level(), 2);
     QCOMPARE(changed.count(), 1);
@@ -220,7 +237,7 @@ void TstOperatorsWindow::refusals()
     QCOMPARE(inputShown, message == TOperators::DuplicateNameText());
     QCOMPARE(f.env.dialogs().texts(), QStringList{message});
     QCOMPARE(f.env.dialogs().last()->icon, MsgIcon::Error);
-    QCOMPARE(names(list), (QStringList{kMaster + "/1", "kim/2"}));
+    QCOMPARE(names(list), (QStringList{op(kMaster, 1), op("kim", 2)}));
 }
 
 void TstOperatorsWindow::differentPasswordsKeepTheInputOpen()
@@ -253,7 +270,7 @@ void TstOperatorsWindow::deleteAsksFirst()
     QCOMPARE(names(list).size(), 2);
     f.env.dialogs().answer(MsgResult::Yes);
     child<QPushButton>(list, "btnDelete")->click();
-    QCOMPARE(names(list), QStringList{kMaster + "/1"});
+    QCOMPARE(names(list), QStringList{op(kMaster, 1)});
 }
 
 void TstOperatorsWindow::databaseErrorIsShown()
@@ -272,7 +289,181 @@ void TstOperatorsWindow::databaseErrorIsShown()
     QCOMPARE(f.env.dialogs().last()->title, QStringLiteral("에러 발생!"));
     QVERIFY2(f.env.dialogs().last()->text.contains(QStringLiteral("operators are locked")), qPrintable(f.env.dialogs().last()->text));
     QCOMPARE(f.env.dialogs().last()->icon, MsgIcon::Error);
-    QCOMPARE(names(list), (QStringList{kMaster + "/1", "kim/2"}));
+    QCOMPARE(names(list), (QStringList{op(kMaster, 1), op("kim", 2)}));
+}
+
+void TstOperatorsWindow::gradesShowWhatTheyAllow_data()
+{
+    QTest::addColumn<int>("stored");   // kim's grade in the table
+    QTest::addColumn<int>("chosen");   // 0: the grade box left as shown
+    QTest::addColumn<int>("saved");
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("staff promoted") << 2 << 1 << 1 << QStringList();
+    QTest::newRow("master demoted") << 1 << 2 << 2 << QStringList();
+    QTest::newRow("staff kept") << 2 << 0 << 2 << QStringList();
+    // A grade that is no grade is shown as such, and never saved as grade 1 behind the operator's back.
+    QTest::newRow("unknown grade left") << 3 << 0 << 3 << QStringList{QStringLiteral("사용권한은 1 또는 2 입니다.")};
+    QTest::newRow("unknown grade mended") << 3 << 2 << 2 << QStringList();
+}
+
+void TstOperatorsWindow::gradesShowWhatTheyAllow()
+{
+    QFETCH(int, stored);
+    QFETCH(int, chosen);
+    QFETCH(int, saved);
+    QFETCH(QStringList, told);
+    Fixture f;
+    f.db.runScript(QStringLiteral("UPDATE TB_USERLIST SET USERGRADE = %1 WHERE USERNAME = 'kim';").arg(stored));
+    logInAs(kMaster, 1);
+    TFrmUserList list(f.db.attachment());
+    QCOMPARE(names(list), (QStringList{op(kMaster, 1), op("kim", stored)}));
+    auto* grid = child<QTableWidget>(list, "grdUserList");
+    QCOMPARE(grid->item(1, 1)->data(Qt::UserRole).toInt(), stored);
+    select(list, QStringLiteral("kim"));
+
+    QStringList shown, offered;
+    list.runInput = [&](TFrmUserListInput& input) {
+        auto* box = child<QComboBox>(input, "DBComboBox");
+        shown << box->currentText();
+        for (int i = 0; i < box->count(); ++i)
+            offered << box->itemText(i);
+        if (chosen)
+            chooseGrade(box, chosen);
+        child<QPushButton>(input, "btnOk")->click();
+        return input.result();
+    };
+    child<QPushButton>(list, "btnEdit")->click();
+    QCOMPARE(shown, QStringList{Rights::GradeText(stored)});
+    QVERIFY(offered.contains(Rights::GradeText(1)));
+    QVERIFY(offered.contains(Rights::GradeText(2)));
+    QCOMPARE(f.env.dialogs().texts(), told);
+    QCOMPARE(ReadInt(f.db.attachment(), QStringLiteral("SELECT USERGRADE FROM TB_USERLIST WHERE USERNAME = 'kim'")), saved);
+    QCOMPARE(names(list), (QStringList{op(kMaster, 1), op("kim", saved)}));
+}
+
+void TstOperatorsWindow::missingInputIsToldWhileOpen_data()
+{
+    QTest::addColumn<bool>("isNew");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("pwd");
+    QTest::addColumn<QString>("told");    // empty: accepted without a word
+    QTest::addColumn<QString>("focus");   // the box that gets the focus back
+    const QString noName = TOperators::EmptyNameText();
+    const QString noPwd = TOperators::EmptyPasswordText();
+    QTest::newRow("add without name") << true << "" << "pw" << noName << "DBEdit";
+    QTest::newRow("add with blank name") << true << "   " << "pw" << noName << "DBEdit";
+    QTest::newRow("add without password") << true << "lee" << "" << noPwd << "edtPwd";
+    QTest::newRow("add without either") << true << "" << "" << noName << "DBEdit";
+    QTest::newRow("edit without name") << false << "" << "" << noName << "DBEdit";
+    QTest::newRow("edit without password keeps it") << false << "kim" << "" << "" << "";
+}
+
+void TstOperatorsWindow::missingInputIsToldWhileOpen()
+{
+    QFETCH(bool, isNew);
+    QFETCH(QString, name);
+    QFETCH(QString, pwd);
+    QFETCH(QString, told);
+    QFETCH(QString, focus);
+    Fixture f;
+    logInAs(kMaster, 1);
+    TFrmUserList list(f.db.attachment());
+    select(list, QStringLiteral("kim"));
+    bool openWhenTold = false;
+    QString focusAfter, placeholder;
+    int result = -1;
+    list.runInput = [&](TFrmUserListInput& input) {
+        f.env.dialogs().onShow = [&](const ScriptedDialogs::Shown&) { openWhenTold = input.isVisible(); };
+        input.show();
+        placeholder = child<QLineEdit>(input, "edtPwd")->placeholderText();
+        child<QLineEdit>(input, "DBEdit")->setText(name);
+        child<QLineEdit>(input, "edtPwd")->setText(pwd);
+        child<QLineEdit>(input, "edtPwd2")->setText(pwd);
+        child<QPushButton>(input, "btnOk")->click();
+        if (input.focusWidget())
+            focusAfter = input.focusWidget()->objectName();
+        result = input.result();
+        // What a person does next when the window stayed open.
+        if (input.isVisible())
+            child<QPushButton>(input, "btnCancel")->click();
+        return input.result();
+    };
+    child<QPushButton>(list, isNew ? "btnAdd" : "btnEdit")->click();
+    f.env.dialogs().onShow = nullptr;
+
+    if (told.isEmpty()) {
+        QVERIFY(f.env.dialogs().shown().empty());
+        QCOMPARE(result, int(QDialog::Accepted));
+    } else {
+        QCOMPARE(f.env.dialogs().texts(), QStringList{told});
+        QCOMPARE(f.env.dialogs().last()->icon, MsgIcon::Warning);
+        QVERIFY(openWhenTold);
+        QCOMPARE(result, int(QDialog::Rejected));
+        QCOMPARE(focusAfter, focus);
+        QCOMPARE(names(list), (QStringList{op(kMaster, 1), op("kim", 2)}));
+    }
+    // An edit says beforehand that empty boxes keep the password; a new operator needs one.
+    QCOMPARE(placeholder.isEmpty(), isNew);
+    QCOMPARE(f.ops.CheckLogin(QStringLiteral("kim"), QStringLiteral("pw")), TLoginResult::Ok);
+}
+
+void TstOperatorsWindow::doubleClickEdits_data()
+{
+    QTest::addColumn<QString>("actor");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("clicked");   // the row double-clicked; empty: below the rows
+    QTest::addColumn<QString>("edited");    // the operator in the input window; empty: none opened
+    QTest::addColumn<QStringList>("told");
+    QTest::newRow("master on another row") << kMaster << 1 << "kim" << "kim" << QStringList();
+    QTest::newRow("master on its own row") << kMaster << 1 << kMaster << kMaster << QStringList();
+    QTest::newRow("staff on its own row") << "kim" << 2 << "kim" << "kim" << QStringList();
+    QTest::newRow("staff on the master") << "kim" << 2 << kMaster << "" << QStringList{kNoPermission};
+    QTest::newRow("below the rows") << kMaster << 1 << "" << "" << QStringList();
+}
+
+void TstOperatorsWindow::doubleClickEdits()
+{
+    QFETCH(QString, actor);
+    QFETCH(int, level);
+    QFETCH(QString, clicked);
+    QFETCH(QString, edited);
+    QFETCH(QStringList, told);
+    Fixture f;
+    logInAs(actor, level);
+    TFrmUserList list(f.db.attachment());
+    list.show();
+    auto* grid = child<QTableWidget>(list, "grdUserList");
+    // The current row is another one than the row clicked.
+    grid->setCurrentCell(clicked == kMaster ? 1 : 0, 0);
+    QString inInput;
+    list.runInput = [&](TFrmUserListInput& input) {
+        inInput = child<QLineEdit>(input, "DBEdit")->text();
+        child<QLineEdit>(input, "edtPwd")->setText(QStringLiteral("new"));
+        child<QLineEdit>(input, "edtPwd2")->setText(QStringLiteral("new"));
+        child<QPushButton>(input, "btnOk")->click();
+        return input.result();
+    };
+    QPoint at;
+    if (clicked.isEmpty()) {
+        const QRect last = grid->visualItemRect(grid->item(grid->rowCount() - 1, 0));
+        at = QPoint(last.center().x(), last.bottom() + 2 * last.height());
+        QVERIFY(grid->viewport()->rect().contains(at));
+    } else {
+        for (int r = 0; r < grid->rowCount(); ++r)
+            if (grid->item(r, 0)->text() == clicked)
+                at = grid->visualItemRect(grid->item(r, 1)).center();
+    }
+    // As a mouse gives it: a click, then the second press that makes it a double click.
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+
+    QCOMPARE(inInput, edited);
+    QCOMPARE(f.env.dialogs().texts(), told);
+    if (!edited.isEmpty())
+        QCOMPARE(f.ops.CheckLogin(edited, QStringLiteral("new")), TLoginResult::Ok);
+    // Nobody else's password changed.
+    QCOMPARE(f.ops.CheckLogin(kMaster, QStringLiteral("1234")) == TLoginResult::Ok, edited != kMaster);
+    QCOMPARE(f.ops.CheckLogin(QStringLiteral("kim"), QStringLiteral("pw")) == TLoginResult::Ok, edited != "kim");
 }
 
 QTEST_MAIN(TstOperatorsWindow)

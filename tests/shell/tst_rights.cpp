@@ -47,6 +47,8 @@ private Q_SLOTS:
     void operatorList();
     void actorOfTheLogin();
     void windowTable();
+    void gradeTexts_data();
+    void gradeTexts();
 };
 
 void TstRights::allowed_data()
@@ -236,6 +238,27 @@ void TstRights::windowTable()
         QCOMPARE(WindowInfo(r.id).tabIcon, r.icon);
     }
     QCOMPARE(WindowInfo(WindowId::NoneCustSales).caption, QStringLiteral("미등록 고객 매출 등록"));
+}
+
+void TstRights::gradeTexts_data()
+{
+    QTest::addColumn<int>("grade");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("master") << 1 << "1 - 마스터 (모든 권한)";
+    QTest::newRow("staff") << 2 << "2 - 직원 (판매·고객·일정, 삭제·설정 불가)";
+    // Numbers that are no grade must not read like one.
+    QTest::newRow("nobody") << 3 << "3 - 알 수 없는 등급";
+    QTest::newRow("zero") << 0 << "0 - 알 수 없는 등급";
+    QTest::newRow("negative") << -1 << "-1 - 알 수 없는 등급";
+}
+
+void TstRights::gradeTexts()
+{
+    QFETCH(int, grade);
+    QFETCH(QString, text);
+    QCOMPARE(Rights::GradeText(grade), text);
+    // The stored number leads, so that the grade is still recognised by it.
+    QVERIFY(Rights::GradeText(grade).startsWith(QString::number(grade) + QStringLiteral(" - ")));
 }
 
 QTEST_GUILESS_MAIN(TstRights)

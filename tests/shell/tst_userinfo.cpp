@@ -13,6 +13,7 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -20,6 +21,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QtTest>
 
 namespace {
@@ -101,6 +104,31 @@ QImage twoColours(int width, int height)
     return img;
 }
 
+// A single-PC installation with the data module connected, as the hub finds it.
+bool connectShop(TestEnv& env, TDm& dm)
+{
+    env.writeDeployConf();
+    env.writeFile(QStringLiteral("varenstd.conf"), "[APP]\r\nTYPE=1\r\n");
+    if (!QDir().mkpath(QFileInfo(AppPaths::localDatabaseFile()).absolutePath()))
+        return false;
+    CreateShopDatabase(AppPaths::localDatabaseFile());
+    dm.DataModuleCreate();
+    return dm.Connected();
+}
+
+// Runs `whileShown` on the business information window once TFrmUserInfo::Execute shows it.
+void whileExecuted(QWidget* parent, const std::function<void(TFrmUserInfo&)>& whileShown)
+{
+    QTimer::singleShot(0, [&whileShown] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = qobject_cast<TFrmUserInfo*>(top);
+            if (w && w->isVisible())
+                whileShown(*w);
+        }
+    });
+    TFrmUserInfo::Execute(parent);
+}
+
 } // namespace
 
 class TstUserInfo : public QObject {
@@ -118,10 +146,16 @@ private Q_SLOTS:
     void bizNoCheck();
     void windowLayout();
     void executeReloadsSharedRecord();
+    void centredOnItsParent_data();
+    void centredOnItsParent();
+    void addressFitsItsBox_data();
+    void addressFitsItsBox();
 
     void logoIsStoredStretched_data();
     void logoIsStoredStretched();
     void logoCancelledOrUnreadable();
+    void logoPreview_data();
+    void logoPreview();
 };
 
 void TstUserInfo::firstOpeningCreatesEmptyRow()
@@ -297,35 +331,99 @@ void TstUserInfo::windowLayout()
 
 void TstUserInfo::executeReloadsSharedRecord()
 {
-    // A single-PC installation with the data module connected, as the hub finds it.
     TestEnv env;
-    env.writeDeployConf();
-    env.writeFile(QStringLiteral("varenstd.conf"), "[APP]\r\nTYPE=1\r\n");
-    QVERIFY(QDir().mkpath(QFileInfo(AppPaths::localDatabaseFile()).absolutePath()));
-    CreateShopDatabase(AppPaths::localDatabaseFile());
     TDm dm;
-    dm.DataModuleCreate();
-    QVERIFY(dm.Connected());
+    QVERIFY(connectShop(env, dm));
     UserInfo() = TUserInfo();
 
     bool answered = false;
-    QTimer::singleShot(0, [&answered] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* w = qobject_cast<TFrmUserInfo*>(top);
-            if (!w || !w->isVisible())
-                continue;
-            fill(*w, koreanRow());
-            child<QPushButton>(*w, "btnOk")->click();
-            answered = true;
-        }
+    whileExecuted(nullptr, [&answered](TFrmUserInfo& w) {
+        fill(w, koreanRow());
+        child<QPushButton>(w, "btnOk")->click();
+        answered = true;
     });
-    TFrmUserInfo::Execute(nullptr);
     QVERIFY(answered);
     QCOMPARE(UserInfo().FSangho, koreanRow().SANGHO);
     QCOMPARE(UserInfo().FSaNo, koreanRow().SANO);
     QCOMPARE(UserInfo().FNotice, koreanRow().NOTICE);
     UserInfo() = TUserInfo();
     dm.DataModuleDestroy();
+}
+
+void TstUserInfo::centredOnItsParent_data()
+{
+    QTest::addColumn<QRect>("parentGeometry");   // null: no parent, the screen instead
+    QTest::addColumn<bool>("centred");           // false: at the screen's edge, where Qt has the say
+    QTest::newRow("main window on the whole screen") << QRect(0, 0, 800, 600) << true;
+    QTest::newRow("main window off to the right") << QRect(180, 70, 560, 500) << true;
+    QTest::newRow("small main window") << QRect(320, 230, 160, 120) << true;
+    QTest::newRow("no parent") << QRect() << true;
+    QTest::newRow("main window in the corner") << QRect(620, 480, 180, 120) << false;
+}
+
+void TstUserInfo::centredOnItsParent()
+{
+    QFETCH(QRect, parentGeometry);
+    QFETCH(bool, centred);
+    TestEnv env;
+    TDm dm;
+    QVERIFY(connectShop(env, dm));
+    std::unique_ptr<QWidget> mainWindow;
+    if (!parentGeometry.isNull()) {
+        mainWindow = std::make_unique<QWidget>();
+        mainWindow->setGeometry(parentGeometry);
+        mainWindow->show();
+    }
+
+    QRect shown, plain;
+    whileExecuted(mainWindow.get(), [&](TFrmUserInfo& w) {
+        shown = w.frameGeometry();
+        // Where Qt puts any dialog of this size over the same window: the other dialogs' place.
+        QDialog other(mainWindow.get());
+        other.resize(w.size());
+        other.show();
+        plain = other.frameGeometry();
+        other.hide();
+        child<QPushButton>(w, "btnCancel")->click();
+    });
+    QVERIFY(shown.isValid());
+    QCOMPARE(shown, plain);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (centred) {
+        // Qt leaves room for a title bar it cannot measure here: up to 10 pixels across, 40 down.
+        const QPoint centre = mainWindow ? mainWindow->frameGeometry().center() : screen.center();
+        const QPoint off = shown.center() - centre;
+        QVERIFY2(qAbs(off.x()) <= 10 && qAbs(off.y()) <= 40,
+                 qPrintable(QStringLiteral("%1, %2 away from the centre").arg(off.x()).arg(off.y())));
+    }
+    dm.DataModuleDestroy();
+}
+
+void TstUserInfo::addressFitsItsBox_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("road address") << "JUSO1" << "경상남도 창원시 마산합포구 진동면 진북산단로 123-45 (진동리, 한빛빌딩)";
+    QTest::newRow("road address with a long name") << "JUSO1" << "서울특별시 서대문구 연희로 11가길 39-12 (연희동, 연희센트럴아파트)";
+    QTest::newRow("detail line") << "JUSO2" << "경기도 성남시 분당구 판교역로 235 에이치스퀘어 엔동 7층 701호";
+    QTest::newRow("forty syllables") << "JUSO1" << QString(40, QChar(0xD7A3));
+}
+
+void TstUserInfo::addressFitsItsBox()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, text);
+    TestEnv env;
+    FbTestDb db(SchemaScript());
+    TFrmUserInfo w(db.attachment());
+    w.show();
+    auto* edit = child<QLineEdit>(w, qPrintable(box));
+    edit->setText(text);
+    // The text, its two-pixel side margins and the frame: all of it in view, nothing scrolled away.
+    const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+    const int needed = edit->fontMetrics().horizontalAdvance(text) + 2 * 2 + 2 * frame;
+    QVERIFY2(needed <= edit->width(), qPrintable(QStringLiteral("%1 > %2").arg(needed).arg(edit->width())));
+    QCOMPARE(edit->text(), text);
 }
 
 void TstUserInfo::logoIsStoredStretched_data()
@@ -407,6 +505,62 @@ void TstUserInfo::logoCancelledOrUnreadable()
     QCOMPARE(env.dialogs().last()->icon, MsgIcon::Error);
     QVERIFY(!env.dialogs().texts().contains(QStringLiteral("지정되었습니다.")));
     QCOMPARE(env.readFile(QStringLiteral("image/logo.bmp")), QByteArray("old logo"));
+}
+
+void TstUserInfo::logoPreview_data()
+{
+    QTest::addColumn<QString>("stored");   // "": no logo file, "picture": red | blue, "garbage": not a picture
+    QTest::addColumn<bool>("choose");      // a blue | red picture chosen through btnLogo
+    QTest::addColumn<QString>("preview");  // "none", "red|blue" or "blue|red"
+    QTest::newRow("no logo") << "" << false << "none";
+    QTest::newRow("stored logo") << "picture" << false << "red|blue";
+    QTest::newRow("unreadable logo") << "garbage" << false << "none";
+    QTest::newRow("chosen where there was none") << "" << true << "blue|red";
+    QTest::newRow("chosen over the stored one") << "picture" << true << "blue|red";
+}
+
+void TstUserInfo::logoPreview()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, choose);
+    QFETCH(QString, preview);
+    TestEnv env;
+    FbTestDb db(SchemaScript());
+    if (stored == QLatin1String("picture"))
+        QVERIFY(SaveReceiptLogo(twoColours(800, 150), ReceiptLogoFile()));
+    else if (stored == QLatin1String("garbage"))
+        env.writeFile(QStringLiteral("image/logo.bmp"), "old logo");
+
+    TFrmUserInfo w(db.attachment());
+    auto* box = child<QLabel>(w, "imgLogo");
+    QCOMPARE(box->pixmap().isNull(), stored != QLatin1String("picture"));
+    if (choose) {
+        const QString source = db.filePath(QStringLiteral("swapped.jpg"));
+        QVERIFY(twoColours(400, 200).mirrored(true, false).save(source, "JPEG", 95));
+        env.dialogs().answerText(source);
+        child<QPushButton>(w, "btnLogo")->click();
+        QCOMPARE(env.dialogs().last()->text, QStringLiteral("지정되었습니다."));
+    }
+
+    const QPixmap shown = box->pixmap();
+    if (preview == QLatin1String("none")) {
+        QVERIFY(shown.isNull());
+        QCOMPARE(box->text(), QStringLiteral("없음"));
+        return;
+    }
+    QVERIFY(!shown.isNull());
+    QVERIFY(box->text().isEmpty());
+    // Scaled into the box in the logo's own shape, not cut.
+    QCOMPARE(shown.size(), box->contentsRect().size());
+    QVERIFY(qAbs(shown.width() * 150 - shown.height() * 800) <= 800);
+    const QImage image = shown.toImage();
+    const QColor left = image.pixelColor(image.width() / 4, image.height() / 2);
+    const QColor right = image.pixelColor(image.width() * 3 / 4, image.height() / 2);
+    const bool redFirst = preview == QLatin1String("red|blue");
+    const QColor& red = redFirst ? left : right;
+    const QColor& blue = redFirst ? right : left;
+    QVERIFY2(red.red() > 200 && red.blue() < 60, qPrintable(red.name()));
+    QVERIFY2(blue.blue() > 200 && blue.red() < 60, qPrintable(blue.name()));
 }
 
 QTEST_MAIN(TstUserInfo)
