@@ -2,6 +2,7 @@
 
 #include "app/DeployConfig.h"
 #include "app/FormSize.h"
+#include "app/ProgramIcon.h"
 #include "app/SharedRecords.h"
 #include "app/VersionInfo.h"
 #include "controls/LinkLabel.h"
@@ -31,11 +32,7 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent)
     info->setObjectName(QStringLiteral("TabInfo"));
     imgLogo = new QLabel(info);
     imgLogo->setObjectName(QStringLiteral("imgLogo"));
-    const QIcon icon = QApplication::windowIcon();
-    if (!icon.isNull())
-        imgLogo->setPixmap(icon.pixmap(64, 64));
-    else
-        imgLogo->setText(QStringLiteral("Varen"));
+    imgLogo->setPixmap(ProgramIcon().pixmap(64, 64));
     imgLogo->setCursor(Qt::PointingHandCursor);
     imgLogo->installEventFilter(this);
 
@@ -58,11 +55,13 @@ TFrmAbout::TFrmAbout(QWidget* parent) : QDialog(parent)
     lnkHomepage->setVisible(!saler.FHomepage.isEmpty());
     lblTel = new QLabel(saler.FTel, info);
     lblTel->setObjectName(QStringLiteral("lblTel"));
-    lnkEmail = new TLinkLabel(saler.FEmail, QUrl(QStringLiteral("Mailto:") + saler.FEmail), info);
+    // An address that is not there reads as a dash rather than as an empty link.
+    const auto orDash = [](const QString& text) { return text.isEmpty() ? QStringLiteral("-") : text; };
+    lnkEmail = new TLinkLabel(orDash(saler.FEmail), QUrl(QStringLiteral("Mailto:") + saler.FEmail), info);
     lnkEmail->setObjectName(QStringLiteral("lnkEmail"));
     // The maker's own page stands for its blog; the deployment settings carry the address.
     const QString blog = DeployConfig::current().makerHomepage;
-    lnkBlog = new TLinkLabel(blog, QUrl::fromUserInput(blog), info);
+    lnkBlog = new TLinkLabel(orDash(blog), QUrl::fromUserInput(blog), info);
     lnkBlog->setObjectName(QStringLiteral("lnkBlog"));
 
     auto* contact = new QGridLayout;
