@@ -29,6 +29,15 @@ std::vector<UpgradeStep> makeSteps()
     v1.tidy = [](fb::Transaction& tr) { fb::executeImmediate(tr, QStringLiteral("UPDATE TB_CUSTOMER SET DORMANCY = 0")); };
     steps.push_back(std::move(v1));
 
+    // 1 -> 2: whether a customer group is in use is asked of the customers by group; without an index
+    // that reads every customer.
+    UpgradeStep v2;
+    v2.from = 1;
+    v2.schema = [](fb::Transaction& tr) {
+        fb::executeImmediate(tr, QStringLiteral("CREATE INDEX IX_TB_CUSTOMER_GROUPIDNO ON TB_CUSTOMER (GROUPIDNO)"));
+    };
+    steps.push_back(std::move(v2));
+
     // A later version adds its step here, and the creation script makes that version.
     return steps;
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks the database creation scripts with the embedded engine and isql:
-#  - src/db/schema.sql builds a database at data version 1 whose constraints hold (flags 0/1, money
+#  - src/db/schema.sql builds a database at data version 2 whose constraints hold (flags 0/1, money
 #    defaults, unique codes and operator names, SUBSTR);
-#  - src/db/schema_v0.sql builds the pre-version-1 database, and the data module's upgrade turns it
-#    into exactly the schema of a new database.
+#  - src/db/schema_v0.sql builds the pre-version-1 database, and the data module's upgrade steps turn
+#    it into exactly the schema of a new database.
 # Usage: tests/db/schema_check.sh [path to isql]   (default: isql-fb). Exits 1 when a check fails.
 set -u
 
@@ -114,7 +114,8 @@ WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$FUNCTION_NAME;
 EOF
 }
 
-# The data module's upgrade from data version 0 to 1 (one transaction), then its second step.
+# The data module's upgrade from data version 0 to 1 (one transaction, then its tidying), and from
+# 1 to 2.
 upgrade_sql() {
     cat <<'EOF'
 SET AUTODDL OFF;
@@ -123,15 +124,18 @@ ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 1;
 COMMIT;
 UPDATE TB_CUSTOMER SET DORMANCY = 0;
 COMMIT;
+CREATE INDEX IX_TB_CUSTOMER_GROUPIDNO ON TB_CUSTOMER (GROUPIDNO);
+ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 2;
+COMMIT;
 EOF
 }
 
 # ---------------------------------------------------------------- a new database (schema.sql)
 
-db="$work/v1.fdb"
+db="$work/new.fdb"
 create "$db" "$schema" || exit 1
 
-value "data version is 1" "$db" "1" <<'EOF'
+value "data version is 2" "$db" "2" <<'EOF'
 SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE;
 EOF
 
@@ -303,8 +307,8 @@ SELECT GEN_ID(GEN_DATA_VERSION, 0) || '|' || (SELECT COUNT(*) FROM RDB$RELATION_
   WHERE RDB$RELATION_NAME = 'TB_CUSTOMER' AND RDB$FIELD_NAME = 'DORMANCY') FROM RDB$DATABASE;
 EOF
 
-ok "the upgrade from version 0 to 1" "$old" < <(upgrade_sql)
-value "upgraded database is at data version 1" "$old" "1" <<'EOF'
+ok "the upgrade from version 0 to 2" "$old" < <(upgrade_sql)
+value "upgraded database is at data version 2" "$old" "2" <<'EOF'
 SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE;
 EOF
 value "existing customers are active after the upgrade" "$old" "2|2" <<'EOF'

@@ -6,6 +6,7 @@
 #include "app/SharedRecords.h"
 #include "db/Dm.h"
 #include "db/Schema.h"
+#include "db/Upgrade.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Query.h"
 #include "db/fb/Script.h"
@@ -94,8 +95,8 @@ private Q_SLOTS:
     void singlePcConnects();
     void missingDatabaseEndsTheProgram();
     void versionZeroIsUpgraded();
-    void versionOneAndMissingGeneratorAreLeftAlone_data();
-    void versionOneAndMissingGeneratorAreLeftAlone();
+    void latestVersionAndMissingGeneratorAreLeftAlone_data();
+    void latestVersionAndMissingGeneratorAreLeftAlone();
     void codesCountPerDayAndKind();
     void lockedCounterGivesEmptyCodeWithin250ms();
     void counterFreedBetweenTriesGivesTheCode_data();
@@ -124,7 +125,7 @@ void TstDm::singlePcConnects()
     QVERIFY(!Application::Terminated());
     QVERIFY(SinglePcMode());
     QCOMPARE(dm.DatabaseName(), AppPaths::localDatabaseFile());
-    QCOMPARE(scalar(dm, "SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE"), 1);
+    QCOMPARE(scalar(dm, "SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE"), LatestDataVersion());
 }
 
 void TstDm::missingDatabaseEndsTheProgram()
@@ -157,7 +158,7 @@ void TstDm::versionZeroIsUpgraded()
     TDm dm;
     dm.DataModuleCreate();
     QVERIFY(env.dialogs().shown().empty());
-    QCOMPARE(scalar(dm, "SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE"), 1);
+    QCOMPARE(scalar(dm, "SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE"), LatestDataVersion());
     QCOMPARE(scalar(dm, "SELECT DORMANCY FROM TB_CUSTOMER WHERE CUSTOMERIDNO = 1"), 0);
     // New rows go in without naming the flag, and the flag takes 0 and 1 as the windows write them.
     dm.UseQuery("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CUSTNAME) VALUES (2, '이신규')", [](fb::Query& q) { q.execute(); });
@@ -167,14 +168,14 @@ void TstDm::versionZeroIsUpgraded()
     QCOMPARE(scalar(dm, "SELECT SUM(DORMANCY) FROM TB_CUSTOMER"), 1);
 }
 
-void TstDm::versionOneAndMissingGeneratorAreLeftAlone_data()
+void TstDm::latestVersionAndMissingGeneratorAreLeftAlone_data()
 {
     QTest::addColumn<bool>("emptyDatabase");
-    QTest::newRow("version 1") << false;
+    QTest::newRow("latest version") << false;
     QTest::newRow("no generator") << true;
 }
 
-void TstDm::versionOneAndMissingGeneratorAreLeftAlone()
+void TstDm::latestVersionAndMissingGeneratorAreLeftAlone()
 {
     QFETCH(bool, emptyDatabase);
     TestEnv env;
@@ -187,7 +188,7 @@ void TstDm::versionOneAndMissingGeneratorAreLeftAlone()
     QVERIFY(dm.Connected());
     QVERIFY(env.dialogs().shown().empty());
     if (!emptyDatabase)
-        QCOMPARE(scalar(dm, "SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE"), 1);
+        QCOMPARE(scalar(dm, "SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE"), LatestDataVersion());
     else
         QCOMPARE(scalar(dm, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TB_CUSTOMER'"), 0);
 }

@@ -5,6 +5,7 @@
 #include "support/FbTestDb.h"
 
 #include "db/Schema.h"
+#include "db/Upgrade.h"
 #include "support/FbServer.h"
 
 #include <QProcess>
@@ -117,7 +118,7 @@ void TstAdmDb::createThenVersion()
     QCOMPARE(r.out, path + '\n');
     r = adm({"version", path});
     QCOMPARE(r.status, 0);
-    QCOMPARE(r.out, QStringLiteral("1\n"));
+    QCOMPARE(r.out, QString::number(LatestDataVersion()) + QLatin1Char('\n'));
 
     // What it made is the shop schema: tables, the flag domain and the unique sales code.
     FbTestDb::prepareEngine();
@@ -249,7 +250,7 @@ void TstAdmDb::failedCreateLeavesNoFile()
     QCOMPARE(r.status, 0);
     QCOMPARE(r.out, path + '\n');
     r = adm({"version", path}, extra);
-    QCOMPARE(r.out, QStringLiteral("1\n"));
+    QCOMPARE(r.out, QString::number(LatestDataVersion()) + QLatin1Char('\n'));
     if (!extra.isEmpty())
         QDir(extra.value("FIREBIRD_LOCK")).removeRecursively();
 }
@@ -311,7 +312,7 @@ void TstAdmDb::versionOnTheServer()
         QVERIFY(!r.err.contains(server.password()));
     } else {
         QVERIFY2(r.status == 0, qPrintable(r.err));
-        QCOMPARE(r.out, QStringLiteral("1\n"));
+        QCOMPARE(r.out, QString::number(LatestDataVersion()) + QLatin1Char('\n'));
     }
     fb::Attachment att;
     att.attach(server.params(path));
