@@ -73,6 +73,19 @@ void shoot(QWidget& w, const QString& name)
     w.hide();
 }
 
+// The main window after the master's login, at the screen's size.
+void shootMain(const QString& name)
+{
+    TFrmMain w;
+    w.hub().registerWindow<WindowId::Login>([](TMyMenu&, const TNoArgs&) {
+        TSession::instance().LogIn(TOperators::MasterName(), 1);
+        return TMyMenu::Created{};
+    });
+    w.FormCreate();
+    w.setGeometry(0, 0, 1366, 768);
+    shoot(w, name);
+}
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -177,14 +190,7 @@ int main(int argc, char** argv)
             shoot(w, QStringLiteral("login-wrong-password"));
         }
         {
-            TFrmMain w;
-            w.hub().registerWindow<WindowId::Login>([](TMyMenu&, const TNoArgs&) {
-                TSession::instance().LogIn(TOperators::MasterName(), 1);
-                return TMyMenu::Created{};
-            });
-            w.FormCreate();
-            w.setGeometry(0, 0, 1366, 768);
-            shoot(w, QStringLiteral("main-window"));
+            shootMain(QStringLiteral("main-window"));
         }
         {
             // A wallpaper chosen earlier, as the next start shows it.
@@ -201,14 +207,7 @@ int main(int argc, char** argv)
             p.end();
             QDir().mkpath(AppPaths::programFile(QStringLiteral("image")));
             picture.save(AppPaths::programFile(QStringLiteral("image/mainbg.bmp")), "BMP");
-            TFrmMain w;
-            w.hub().registerWindow<WindowId::Login>([](TMyMenu&, const TNoArgs&) {
-                TSession::instance().LogIn(TOperators::MasterName(), 1);
-                return TMyMenu::Created{};
-            });
-            w.FormCreate();
-            w.setGeometry(0, 0, 1366, 768);
-            shoot(w, QStringLiteral("main-window-wallpaper"));
+            shootMain(QStringLiteral("main-window-wallpaper"));
             QFile::remove(AppPaths::programFile(QStringLiteral("image/mainbg.bmp")));
         }
         {
