@@ -42,6 +42,7 @@ test: build
 BENCHES := $(sort $(basename $(notdir $(wildcard bench/bench_*.cpp))))
 BENCH_ARGS_bench_dm ?= --customers 100000 --sales 100000 --codes 2000 --lookups 5000
 BENCH_ARGS_bench_grid ?= --rows 100000
+BENCH_ARGS_bench_groups ?= --customers 100000 --used 20000 --sales 10000 --checks 2000
 BENCH_ARGS_bench_lunar ?= --customers 100000
 BENCH_ARGS_bench_paging ?= --customers 100000 --sales 100000
 BENCH_ARGS_bench_posting ?= --sales 2000 --concurrent 500

@@ -9,12 +9,14 @@
 #include "app/DeployConfig.h"
 #include "app/Dialogs.h"
 #include "app/Session.h"
+#include "customers/FrmCustGroupCode.h"
 #include "db/Dm.h"
 #include "db/FrmServerInfo.h"
 #include "db/Schema.h"
 #include "devices/CallLogStore.h"
 #include "office/FrmReCalculateDays.h"
 #include "platform/NetworkState.h"
+#include "sales/ReceiptPaint.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmLogIn.h"
 #include "shell/FrmMain.h"
@@ -30,6 +32,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
@@ -250,6 +253,48 @@ int main(int argc, char** argv)
         {
             TFrmReCalculateDays w(dm.Database);
             shoot(w, QStringLiteral("recalculate-days"));
+        }
+        {
+            // A sale's receipt as the receipt printer draws it, with the logo saved above.
+            GetUserInfo(dm.Database);
+            TPrnInfo sale;
+            sale.FCust = true;
+            sale.FCustCardNo = GeneratedCardNo(7);
+            sale.FCustName = GeneratedName(7);
+            sale.FMisu = Money::fromWon(12500);
+            sale.FBonusPoint = Money::fromWon(3480);
+            sale.FCashPay = Money::fromWon(30000);
+            sale.FCardPay = Money::fromWon(21500);
+            sale.FUsePoint = Money::fromWon(1000);
+            sale.FDamdang = QStringLiteral("김직원");
+            sale.FDateTime = QDateTime(QDate(2024, 12, 31), QTime(15, 42, 7));
+            sale.FSCODE = QStringLiteral("20241231000017");
+            TSaleLine rose, gypsophila, card;
+            rose.GoodsName = QStringLiteral("장미꽃다발 특대형 고급 포장 세트");
+            rose.Danga = Money::fromWon(35000);
+            rose.Qty = 1;
+            gypsophila.GoodsName = QStringLiteral("Gypsophila Paniculata Bundle");
+            gypsophila.Danga = Money::fromWon(6000);
+            gypsophila.Qty = 3;
+            card.GoodsName = QStringLiteral("축하 카드");
+            card.Danga = Money::fromWon(500);
+            card.Qty = -1;
+            const QVector<TSaleLine> lines{rose, gypsophila, card};
+            sale.FSaleSumPay = SaleTotal(lines);
+            const QImage logo = LoadReceiptLogo();
+            QLabel w;
+            w.setObjectName(QStringLiteral("receipt"));
+            w.setStyleSheet(QStringLiteral("background: white;"));
+            const QImage paper = RenderReceiptImage(ReceiptLayout(sale, UserInfo(), ReceiptLines(lines), !logo.isNull()), logo, 8);
+            w.setPixmap(QPixmap::fromImage(paper));
+            w.setFixedSize(paper.size());
+            shoot(w, QStringLiteral("receipt"));
+        }
+        {
+            TFrmCustGroupCode w(dm.Database);
+            shoot(w, QStringLiteral("customer-groups"));
+            w.btnEditClick();
+            shoot(w, QStringLiteral("customer-groups-edit"));
         }
         dm.DataModuleDestroy();
     } catch (const std::exception& e) {

@@ -119,6 +119,8 @@ bool writeCid(const CidSettings& s)
 
 int printerIndex() { return PrinterIndx.read(); }
 bool setPrinterIndex(int index) { return PrinterIndx.write(index); }
+QString printerName() { return PrinterName.read(); }
+bool setPrinterName(const QString& name) { return PrinterName.write(name); }
 
 } // namespace VarenConf
 

@@ -85,6 +85,8 @@ inline constexpr TextKey ReaderMessage{kFile, kReader, "Message", ""};
 inline constexpr TextKey CidModel{kFile, kCid, "MODEL", kNone};
 inline constexpr TextKey CidComPort{kFile, kCid, "COMPORT", kNone};
 inline constexpr IntKey PrinterIndx{kFile, kPrinter, "indx", 0};
+// The receipt printer's name beside its position: positions move when printers are added.
+inline constexpr TextKey PrinterName{kFile, kPrinter, "name", ""};
 
 int appType();
 bool setAppType(int type);
@@ -118,6 +120,8 @@ bool writeCid(const CidSettings& s);
 
 int printerIndex();
 bool setPrinterIndex(int index);
+QString printerName();
+bool setPrinterName(const QString& name);
 
 } // namespace VarenConf
 

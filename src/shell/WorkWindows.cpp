@@ -1,5 +1,8 @@
 #include "shell/WorkWindows.h"
 
+#include "customers/FrmCustGroupCode.h"
+#include "goods/FrmGoodsCode.h"
+#include "goods/FrmViewGoodsJaego.h"
 #include "office/FrmReCalculateDays.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmBlog.h"
@@ -33,4 +36,10 @@ void RegisterWorkWindows(TMyMenu& hub)
         TFrmReCalculateDays::Execute(h.FOwnerForm);
         return Created{};
     });
+    hub.registerWindow<WindowId::CustGroupCode>([](TMyMenu& h, const TNoArgs&) {
+        TFrmCustGroupCode::Execute(h.FOwnerForm);
+        return Created{};
+    });
+    hub.registerWindow<WindowId::GoodsCode>([](TMyMenu&, const TNoArgs&) { return Created{TFrmGoodsCode::Create()}; });
+    hub.registerWindow<WindowId::RepotJaego>([](TMyMenu&, const TNoArgs&) { return Created{TFrmViewGoodsJaego::Create()}; });
 }

@@ -316,6 +316,12 @@ const std::vector<AdmCommand>& AdmCommandTable()
          &runLunar},
         {"solar", "YYYY-MM-DD [--leap]", "Convert a lunar date (--leap: in the leap month) to the solar calendar.",
          &runSolar},
+        {"receipt", "DATABASE SALECODE FILE.pdf",
+         "Write a copy of the receipt of a stored sale, payment or deposit as a PDF file (customer figures as they are now).",
+         &RunAdmReceipt},
+        {"stock", "DATABASE YYYY-MM-DD",
+         "Print the stock of every goods item at the end of a day: number, name, specification, quantity, value.",
+         &RunAdmStock},
     };
     return table;
 }

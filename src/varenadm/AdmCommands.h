@@ -107,3 +107,8 @@ std::optional<AdmDatabase> AdmDatabaseArgument(const AdmCommand& command, const 
 // Opens the database; false after the message on io.err (a file that is not there, the engine's
 // refusal, and for a file the reminder that the program must be closed).
 bool AttachAdmDatabase(const AdmDatabase& database, fb::Attachment& db, AdmIo& io);
+
+// ---- commands in their own files ---------------------------------------------------------------
+
+int RunAdmReceipt(const QStringList& args, AdmIo& io);   // AdmReceipt.cpp
+int RunAdmStock(const QStringList& args, AdmIo& io);     // AdmStock.cpp

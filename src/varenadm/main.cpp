@@ -3,10 +3,12 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QList>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char* argv[])
 {
@@ -15,7 +17,16 @@ int main(int argc, char* argv[])
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
         args << QByteArray(argv[i]);
-    QCoreApplication app(argc, argv);
+    // A receipt is drawn with fonts, which need the GUI library; the offscreen platform needs no
+    // display. Other commands stay console programs (no platform messages on standard error).
+    std::unique_ptr<QCoreApplication> app;
+    if (!args.isEmpty() && args.first() == "receipt") {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("varenadm"));
     QFile in;
     const bool haveInput = in.open(stdin, QIODevice::ReadOnly);
