@@ -1,8 +1,6 @@
 #include "shell/WorkWindows.h"
 
 #include "customers/FrmCustGroupCode.h"
-#include "goods/FrmGoodsCode.h"
-#include "goods/FrmViewGoodsJaego.h"
 #include "office/FrmReCalculateDays.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmBlog.h"
@@ -40,6 +38,4 @@ void RegisterWorkWindows(TMyMenu& hub)
         TFrmCustGroupCode::Execute(h.FOwnerForm);
         return Created{};
     });
-    hub.registerWindow<WindowId::GoodsCode>([](TMyMenu&, const TNoArgs&) { return Created{TFrmGoodsCode::Create()}; });
-    hub.registerWindow<WindowId::RepotJaego>([](TMyMenu&, const TNoArgs&) { return Created{TFrmViewGoodsJaego::Create()}; });
 }
