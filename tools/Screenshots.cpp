@@ -14,8 +14,10 @@
 #include "db/FrmServerInfo.h"
 #include "db/Schema.h"
 #include "devices/CallLogStore.h"
+#include "devices/FrmReaderCidSet.h"
 #include "office/FrmReCalculateDays.h"
 #include "platform/NetworkState.h"
+#include "sales/MiniPrinter.h"
 #include "sales/ReceiptPaint.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmLogIn.h"
@@ -295,6 +297,24 @@ int main(int argc, char** argv)
             shoot(w, QStringLiteral("customer-groups"));
             w.btnEditClick();
             shoot(w, QStringLiteral("customer-groups-edit"));
+        }
+        {
+            // A caller-ID box and a card terminal set up, with the shop's printers.
+            VarenConf::writeCid({QStringLiteral("SEEID"), QStringLiteral("/dev/ttyS0")});
+            VarenConf::ReaderSettings reader;
+            reader.model = QStringLiteral("TP3800");
+            reader.comPort = QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0");
+            reader.length = 7;
+            reader.message = QStringLiteral("포인트 5% 적립 행사 중");
+            VarenConf::writeReader(reader);
+            VarenConf::setPrinterIndex(1);
+            TMiniPrnter::SetPrinterSource([] {
+                return QStringList{QStringLiteral("PDF 파일로 저장"), QStringLiteral("영수증 프린터 (POS-80)"),
+                                   QStringLiteral("사무실 레이저 프린터")};
+            });
+            TFrmReaderCidSet w;
+            shoot(w, QStringLiteral("device-settings"));
+            TMiniPrnter::SetPrinterSource(nullptr);
         }
         dm.DataModuleDestroy();
     } catch (const std::exception& e) {

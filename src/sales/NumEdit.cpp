@@ -252,7 +252,7 @@ bool TNumEditBase::acceptsChar(QChar k)
         setSelection(2, 1);
         return false;
     }
-    if (const int range = rangeOf(n); range != 0) {
+    if (const int range = FCheckOnLeave ? 0 : rangeOf(n); range != 0) {
         showError(Fertext);
         setText(limitText(range > 0));
         selectAll();
@@ -305,8 +305,21 @@ void TNumEditBase::focusInEvent(QFocusEvent* event)
 void TNumEditBase::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason) {
+        if (FCheckOnLeave)
+            CheckRange();
         setText(valueText(true));
+    }
+}
+
+bool TNumEditBase::CheckRange()
+{
+    const int range = rangeOf(text());
+    if (range == 0)
+        return true;
+    showError(Fertext);
+    setText(limitText(range > 0));
+    return false;
 }
 
 // ---- TNumFloatEdit

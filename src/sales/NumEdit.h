@@ -28,6 +28,14 @@ public:
     // the control checks it, and may change it or clear it (a null QChar) to drop it.
     std::function<void(QChar& key)> OnKeyPress;
 
+    // The range is checked when the control is left (and through CheckRange) instead of on every key,
+    // so that a range such as 4 to 20 can be typed at all: "1" on the way to 12 lies below it.
+    bool CheckOnLeave() const { return FCheckOnLeave; }
+    void setCheckOnLeave(bool on) { FCheckOnLeave = on; }
+    // True when the text is a number inside [Min, Max]; otherwise shows ErrorMessage, puts the nearer
+    // limit in and returns false.
+    bool CheckRange();
+
 protected:
     explicit TNumEditBase(QWidget* parent);
 
@@ -57,6 +65,7 @@ protected:
     int FDigits = 0;
     QChar fdec;
     QString Fertext;
+    bool FCheckOnLeave = false;
 
 private:
     bool acceptsChar(QChar k);

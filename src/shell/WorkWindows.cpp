@@ -1,6 +1,7 @@
 #include "shell/WorkWindows.h"
 
 #include "customers/FrmCustGroupCode.h"
+#include "devices/FrmReaderCidSet.h"
 #include "office/FrmReCalculateDays.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmBlog.h"
@@ -36,6 +37,10 @@ void RegisterWorkWindows(TMyMenu& hub)
     });
     hub.registerWindow<WindowId::CustGroupCode>([](TMyMenu& h, const TNoArgs&) {
         TFrmCustGroupCode::Execute(h.FOwnerForm);
+        return Created{};
+    });
+    hub.registerWindow<WindowId::Reader>([](TMyMenu& h, const TNoArgs&) {
+        TFrmReaderCidSet::Execute(h.FOwnerForm);
         return Created{};
     });
 }

@@ -73,6 +73,10 @@ private Q_SLOTS:
     void intTyping();
     void intValue_data();
     void intValue();
+    void checkOnLeave_data();
+    void checkOnLeave();
+    void checkRangeOnDemand_data();
+    void checkRangeOnDemand();
 };
 
 void TstNumEdit::newControlShowsZeroRightAligned()
@@ -663,6 +667,77 @@ void TstNumEdit::intValue()
     TNumIntEdit edit;
     edit.setText(text);
     QCOMPARE(edit.Value(), value);
+}
+
+void TstNumEdit::checkOnLeave_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("typed");     // the text before the control is left
+    QTest::addColumn<QString>("left");      // the text after it was left
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<bool>("message");
+
+    // A range of 4 to 20, as the card-number length.
+    QTest::newRow("12 through 1 below Min") << "12" << "12" << "12" << qint64(12) << false;
+    QTest::newRow("lower limit") << "4" << "4" << "4" << qint64(4) << false;
+    QTest::newRow("upper limit") << "20" << "20" << "20" << qint64(20) << false;
+    QTest::newRow("below Min on leaving") << "3" << "3" << "4" << qint64(4) << true;
+    QTest::newRow("above Max on leaving") << "25" << "25" << "20" << qint64(20) << true;
+    QTest::newRow("letters still refused") << "1x3" << "13" << "13" << qint64(13) << false;
+}
+
+void TstNumEdit::checkOnLeave()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, typed);
+    QFETCH(QString, left);
+    QFETCH(qint64, value);
+    QFETCH(bool, message);
+
+    TestEnv env;
+    Form<TNumIntEdit> form;
+    const QString range = QStringLiteral("4에서 20 사이");
+    form.edit->setCheckOnLeave(true);
+    form.edit->setMax(20);
+    form.edit->setMin(4);
+    form.edit->setErrorMessage(range);
+    form.enter();
+    typeKeys(form.edit, keys);
+    QCOMPARE(form.edit->text(), typed);
+    QVERIFY(env.dialogs().texts().isEmpty());
+    form.leave();
+    QCOMPARE(form.edit->text(), left);
+    QCOMPARE(form.edit->Value(), value);
+    QCOMPARE(env.dialogs().texts(), message ? QStringList{range} : QStringList());
+}
+
+void TstNumEdit::checkRangeOnDemand_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("inside");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("inside") << "12" << true << "12";
+    QTest::newRow("below") << "1" << false << "4";
+    QTest::newRow("above") << "21" << false << "20";
+    QTest::newRow("empty") << "" << false << "4";
+}
+
+void TstNumEdit::checkRangeOnDemand()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, inside);
+    QFETCH(QString, after);
+
+    TestEnv env;
+    TNumIntEdit edit;
+    edit.setCheckOnLeave(true);
+    edit.setMax(20);
+    edit.setMin(4);
+    edit.setErrorMessage(QStringLiteral("범위"));
+    edit.setText(text);
+    QCOMPARE(edit.CheckRange(), inside);
+    QCOMPARE(edit.text(), after);
+    QCOMPARE(env.dialogs().texts().size(), inside ? 0 : 1);
 }
 
 QTEST_MAIN(TstNumEdit)
