@@ -46,6 +46,7 @@ BENCH_ARGS_bench_groups ?= --customers 100000 --used 20000 --sales 10000 --check
 BENCH_ARGS_bench_lunar ?= --customers 100000
 BENCH_ARGS_bench_paging ?= --customers 100000 --sales 100000
 BENCH_ARGS_bench_posting ?= --sales 2000 --concurrent 500
+BENCH_ARGS_bench_workbook ?= --rows 5000
 BENCH_FBSERVER_DIR ?= $(abspath $(BUILD))/fbserver-bench
 
 bench: build
@@ -60,6 +61,22 @@ SCREENSHOTS ?= docs/screenshots
 screenshots: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target varen_screenshots
 	xvfb-run -a -s "-screen 0 1366x768x24" $(BUILD)/tools/varen_screenshots $(SCREENSHOTS)
+
+# The workbook reader's fuzz targets (libFuzzer with clang and the sanitizers; not part of make test):
+# built in $(BUILD)/fuzz, each run for FUZZ_SECONDS on a working corpus there, seeded from the test
+# workbooks and fuzz/corpus. An input that crashes is left in $(BUILD)/fuzz/crashes and stops the run.
+FUZZ_SECONDS ?= 60
+FUZZ_DIR = $(abspath $(BUILD))/fuzz
+FUZZ_ENV = LSAN_OPTIONS=suppressions=$(abspath fuzz/lsan.supp)
+FUZZ_FLAGS = -max_total_time=$(FUZZ_SECONDS) -max_len=65536 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+.PHONY: fuzz
+fuzz: deps
+	@cmake -S fuzz -B $(FUZZ_DIR) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@mkdir -p $(FUZZ_DIR)/crashes $(FUZZ_DIR)/corpus-xls $(FUZZ_DIR)/corpus-xlsx $(FUZZ_DIR)/corpus-workbook
+	$(FUZZ_ENV) $(FUZZ_DIR)/fuzz_xls $(FUZZ_DIR)/corpus-xls tests/goods/workbooks $(FUZZ_FLAGS) -artifact_prefix=$(FUZZ_DIR)/crashes/xls-
+	$(FUZZ_ENV) $(FUZZ_DIR)/fuzz_xlsx $(FUZZ_DIR)/corpus-xlsx fuzz/corpus/xlsx -dict=fuzz/xlsx.dict $(FUZZ_FLAGS) -artifact_prefix=$(FUZZ_DIR)/crashes/xlsx-
+	$(FUZZ_ENV) $(FUZZ_DIR)/fuzz_workbook $(FUZZ_DIR)/corpus-workbook tests/goods/workbooks $(FUZZ_FLAGS) -artifact_prefix=$(FUZZ_DIR)/crashes/workbook-
 
 # Build output only. The staged shop (its database and the deploy.conf whose key its stored values
 # need) goes only with `make clean-shop`.
