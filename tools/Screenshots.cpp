@@ -10,6 +10,7 @@
 #include "app/Dialogs.h"
 #include "app/Session.h"
 #include "customers/FrmCustGroupCode.h"
+#include "customers/FrmCustomInfo.h"
 #include "db/Dm.h"
 #include "db/FrmServerInfo.h"
 #include "db/Schema.h"
@@ -257,6 +258,24 @@ int main(int argc, char** argv)
             shoot(w, QStringLiteral("recalculate-days"));
         }
         {
+            // A caller-ID box and a card terminal set up, with the shop's printers.
+            VarenConf::writeCid({QStringLiteral("SEEID"), QStringLiteral("/dev/ttyS0")});
+            VarenConf::ReaderSettings reader;
+            reader.model = QStringLiteral("TP3800");
+            reader.comPort = QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0");
+            reader.length = 7;
+            reader.message = QStringLiteral("포인트 5% 적립 행사 중");
+            VarenConf::writeReader(reader);
+            VarenConf::setPrinterIndex(1);
+            TMiniPrnter::SetPrinterSource([] {
+                return QStringList{QStringLiteral("PDF 파일로 저장"), QStringLiteral("영수증 프린터 (POS-80)"),
+                                   QStringLiteral("사무실 레이저 프린터")};
+            });
+            TFrmReaderCidSet w;
+            shoot(w, QStringLiteral("device-settings"));
+            TMiniPrnter::SetPrinterSource(nullptr);
+        }
+        {
             // A sale's receipt as the receipt printer draws it, with the logo saved above.
             GetUserInfo(dm.Database);
             TPrnInfo sale;
@@ -299,22 +318,12 @@ int main(int argc, char** argv)
             shoot(w, QStringLiteral("customer-groups-edit"));
         }
         {
-            // A caller-ID box and a card terminal set up, with the shop's printers.
-            VarenConf::writeCid({QStringLiteral("SEEID"), QStringLiteral("/dev/ttyS0")});
-            VarenConf::ReaderSettings reader;
-            reader.model = QStringLiteral("TP3800");
-            reader.comPort = QStringLiteral("/dev/serial/by-id/usb-Prolific_Technology_Inc._USB-Serial_Controller-if00-port0");
-            reader.length = 7;
-            reader.message = QStringLiteral("포인트 5% 적립 행사 중");
-            VarenConf::writeReader(reader);
-            VarenConf::setPrinterIndex(1);
-            TMiniPrnter::SetPrinterSource([] {
-                return QStringList{QStringLiteral("PDF 파일로 저장"), QStringLiteral("영수증 프린터 (POS-80)"),
-                                   QStringLiteral("사무실 레이저 프린터")};
-            });
-            TFrmReaderCidSet w;
-            shoot(w, QStringLiteral("device-settings"));
-            TMiniPrnter::SetPrinterSource(nullptr);
+            TFrmCustomInfo w(dm.Database);
+            w.OpenCustomer(7);
+            shoot(w, QStringLiteral("customer-record"));
+            TFrmCustomInfo fresh(dm.Database);
+            fresh.OpenNew(-1, QStringLiteral("홍길동"), QStringLiteral("0001234"));
+            shoot(fresh, QStringLiteral("customer-record-new"));
         }
         dm.DataModuleDestroy();
     } catch (const std::exception& e) {

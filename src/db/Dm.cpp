@@ -223,7 +223,9 @@ void TDm::DatabaseAfterConnect()
     });
     box.reset();
     if (out.failedAt)
-        dialogs().information(appTitle(), UpgradeFailureText(*out.failedAt));
+        // The database's message says what to mend (for instance the card numbers that clash).
+        dialogs().information(appTitle(), out.error.isEmpty() ? UpgradeFailureText(*out.failedAt)
+                                                               : UpgradeFailureText(*out.failedAt) + QStringLiteral("\r\n") + out.error);
 }
 
 void TDm::DatabaseLostConnect()

@@ -1,5 +1,6 @@
 #include "db/Upgrade.h"
 
+#include "customers/CardNoUniqueness.h"
 #include "db/Schema.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Error.h"
@@ -37,6 +38,14 @@ std::vector<UpgradeStep> makeSteps()
         fb::executeImmediate(tr, QStringLiteral("CREATE INDEX IX_TB_CUSTOMER_GROUPIDNO ON TB_CUSTOMER (GROUPIDNO)"));
     };
     steps.push_back(std::move(v2));
+
+    // 2 -> 3: one card number, one customer, so two PCs cannot both save the same new card. Refused,
+    // naming the numbers, while customers already share one; the program goes on and the next start
+    // tries again once they are mended in the customer window.
+    UpgradeStep v3;
+    v3.from = 2;
+    v3.schema = [](fb::Transaction& tr) { AddCardNoUniqueness(tr); };
+    steps.push_back(std::move(v3));
 
     // A later version adds its step here, and the creation script makes that version.
     return steps;

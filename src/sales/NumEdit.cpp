@@ -266,7 +266,8 @@ void TNumEditBase::keyPressEvent(QKeyEvent* event)
     const QString typed = event->text();
     const bool typedChar =
         typed.size() == 1 && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    if (typedChar) {
+    // A read-only edit takes no typing; insert() would bypass that.
+    if (typedChar && !isReadOnly()) {
         QChar k = typed.front();
         if (OnKeyPress)
             OnKeyPress(k);

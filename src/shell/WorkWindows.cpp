@@ -1,6 +1,7 @@
 #include "shell/WorkWindows.h"
 
 #include "customers/FrmCustGroupCode.h"
+#include "customers/FrmCustomInfo.h"
 #include "devices/FrmReaderCidSet.h"
 #include "office/FrmReCalculateDays.h"
 #include "shell/FrmAbout.h"
@@ -9,6 +10,8 @@
 #include "shell/FrmUserInfo.h"
 #include "shell/FrmUserList.h"
 #include "shell/MyMenu.h"
+
+#include <memory>
 
 void RegisterWorkWindows(TMyMenu& hub)
 {
@@ -35,12 +38,24 @@ void RegisterWorkWindows(TMyMenu& hub)
         TFrmReCalculateDays::Execute(h.FOwnerForm);
         return Created{};
     });
-    hub.registerWindow<WindowId::CustGroupCode>([](TMyMenu& h, const TNoArgs&) {
-        TFrmCustGroupCode::Execute(h.FOwnerForm);
-        return Created{};
-    });
     hub.registerWindow<WindowId::Reader>([](TMyMenu& h, const TNoArgs&) {
         TFrmReaderCidSet::Execute(h.FOwnerForm);
+        return Created{};
+    });
+    hub.registerWindow<WindowId::NewCustomer>([](TMyMenu&, const TNewCustomerArgs& a) {
+        TFrmCustomInfo* w = TFrmCustomInfo::Create();
+        w->OpenNew(a.key, a.name, a.cardNo);
+        return Created{w};
+    });
+    // Until the customer's sales window exists, an existing customer opens in the record window.
+    hub.registerWindow<WindowId::ViewCustomer>([](TMyMenu&, const TViewCustomerArgs& a) {
+        std::unique_ptr<TFrmCustomInfo> w(TFrmCustomInfo::Create());
+        if (!w->OpenCustomer(qint32(a.key)))
+            return Created{};
+        return Created{w.release()};
+    });
+    hub.registerWindow<WindowId::CustGroupCode>([](TMyMenu& h, const TNoArgs&) {
+        TFrmCustGroupCode::Execute(h.FOwnerForm);
         return Created{};
     });
 }

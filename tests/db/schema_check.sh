@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the database creation scripts with the embedded engine and isql:
-#  - src/db/schema.sql builds a database at data version 2 whose constraints hold (flags 0/1, money
+#  - src/db/schema.sql builds a database at data version 3 whose constraints hold (flags 0/1, money
 #    defaults, unique codes and operator names, SUBSTR);
 #  - src/db/schema_v0.sql builds the pre-version-1 database, and the data module's upgrade steps turn
 #    it into exactly the schema of a new database.
@@ -114,8 +114,8 @@ WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$FUNCTION_NAME;
 EOF
 }
 
-# The data module's upgrade from data version 0 to 1 (one transaction, then its tidying), and from
-# 1 to 2.
+# The data module's upgrade from data version 0 to 1 (one transaction, then its tidying), from 1 to 2
+# and from 2 to 3.
 upgrade_sql() {
     cat <<'EOF'
 SET AUTODDL OFF;
@@ -127,6 +127,9 @@ COMMIT;
 CREATE INDEX IX_TB_CUSTOMER_GROUPIDNO ON TB_CUSTOMER (GROUPIDNO);
 ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 2;
 COMMIT;
+CREATE UNIQUE INDEX UX_TB_CUSTOMER_CARDNO ON TB_CUSTOMER COMPUTED BY (NULLIF(CARDNO, ''));
+ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 3;
+COMMIT;
 EOF
 }
 
@@ -135,7 +138,7 @@ EOF
 db="$work/new.fdb"
 create "$db" "$schema" || exit 1
 
-value "data version is 2" "$db" "2" <<'EOF'
+value "data version is 3" "$db" "3" <<'EOF'
 SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE;
 EOF
 
@@ -307,8 +310,8 @@ SELECT GEN_ID(GEN_DATA_VERSION, 0) || '|' || (SELECT COUNT(*) FROM RDB$RELATION_
   WHERE RDB$RELATION_NAME = 'TB_CUSTOMER' AND RDB$FIELD_NAME = 'DORMANCY') FROM RDB$DATABASE;
 EOF
 
-ok "the upgrade from version 0 to 2" "$old" < <(upgrade_sql)
-value "upgraded database is at data version 2" "$old" "2" <<'EOF'
+ok "the upgrade from version 0 to 3" "$old" < <(upgrade_sql)
+value "upgraded database is at data version 3" "$old" "3" <<'EOF'
 SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE;
 EOF
 value "existing customers are active after the upgrade" "$old" "2|2" <<'EOF'

@@ -260,7 +260,11 @@ private Q_SLOTS:
             dm.DataModuleCreate();
             QVERIFY(dm.Connected());
             QVERIFY(!Application::Terminated());
-            QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("데이터 호완성 자동 업데이트 오류.\r데이터 베이스 버전 [0].")});
+            // The version, then the database's own message.
+            QCOMPARE(env.dialogs().texts().size(), 1);
+            const QString text = env.dialogs().texts().front();
+            QVERIFY2(text.startsWith(QStringLiteral("데이터 호완성 자동 업데이트 오류.\r데이터 베이스 버전 [0].\r\n")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("LOGIN")), qPrintable(text));
             QCOMPARE(env.dialogs().last()->icon, MsgIcon::Information);
             QCOMPARE(ReadDataVersion(dm.Database), std::optional<qint64>(0));
         }

@@ -45,6 +45,7 @@ class TstNumEdit : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void newControlShowsZeroRightAligned();
+    void readOnlyTakesNoTyping();
     void typing_data();
     void typing();
     void leavingGroupsEnteringSelectsPlain();
@@ -258,6 +259,17 @@ void TstNumEdit::minAboveMaxIsRefused()
     QCOMPARE(env.dialogs().texts(), QStringList{QStringLiteral("Min-Value has to be less than or equal to Max-Value !")});
     QCOMPARE(double(edit.Min()), 20.0);
     QCOMPARE(edit.text(), QStringLiteral("20"));   // the value moved into the new range
+}
+
+void TstNumEdit::readOnlyTakesNoTyping()
+{
+    TNumFloatEdit edit;
+    edit.setMoneyValue(Money::fromWon(1500));
+    edit.setReadOnly(true);
+    edit.show();
+    edit.setFocus();
+    QTest::keyClicks(&edit, QStringLiteral("79"));
+    QCOMPARE(edit.MoneyValue(), Money::fromWon(1500));
 }
 
 void TstNumEdit::maxBelowMinIsRefused()
