@@ -16,6 +16,8 @@
 #include "db/Schema.h"
 #include "devices/CallLogStore.h"
 #include "devices/FrmReaderCidSet.h"
+#include "goods/FrmGoodsCode.h"
+#include "goods/FrmViewGoodsJaego.h"
 #include "office/FrmReCalculateDays.h"
 #include "platform/NetworkState.h"
 #include "sales/MiniPrinter.h"
@@ -31,6 +33,7 @@
 #include "shell/UserInfoStore.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -316,6 +319,18 @@ int main(int argc, char** argv)
             shoot(w, QStringLiteral("customer-groups"));
             w.btnEditClick();
             shoot(w, QStringLiteral("customer-groups-edit"));
+        }
+        {
+            TFrmGoodsCode w(dm.Database);
+            shoot(w, QStringLiteral("goods-catalogue"));
+            w.btnEditClick();
+            shoot(w, QStringLiteral("goods-catalogue-edit"));
+        }
+        {
+            TFrmViewGoodsJaego w(dm.Database);
+            w.edtDate->setDate(QDate(2024, 12, 31));
+            w.btnOpenClick();
+            shoot(w, QStringLiteral("goods-stock"));
         }
         {
             TFrmCustomInfo w(dm.Database);

@@ -3,6 +3,8 @@
 #include "customers/FrmCustGroupCode.h"
 #include "customers/FrmCustomInfo.h"
 #include "devices/FrmReaderCidSet.h"
+#include "goods/FrmGoodsCode.h"
+#include "goods/FrmViewGoodsJaego.h"
 #include "office/FrmReCalculateDays.h"
 #include "shell/FrmAbout.h"
 #include "shell/FrmBlog.h"
@@ -58,4 +60,6 @@ void RegisterWorkWindows(TMyMenu& hub)
         TFrmCustGroupCode::Execute(h.FOwnerForm);
         return Created{};
     });
+    hub.registerWindow<WindowId::GoodsCode>([](TMyMenu&, const TNoArgs&) { return Created{TFrmGoodsCode::Create()}; });
+    hub.registerWindow<WindowId::RepotJaego>([](TMyMenu&, const TNoArgs&) { return Created{TFrmViewGoodsJaego::Create()}; });
 }

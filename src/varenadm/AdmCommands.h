@@ -111,3 +111,4 @@ bool AttachAdmDatabase(const AdmDatabase& database, fb::Attachment& db, AdmIo& i
 // ---- commands in their own files ---------------------------------------------------------------
 
 int RunAdmReceipt(const QStringList& args, AdmIo& io);   // AdmReceipt.cpp
+int RunAdmStock(const QStringList& args, AdmIo& io);     // AdmStock.cpp

@@ -1,0 +1,10 @@
+# The goods catalogue and the stock of a day: the stores...
+list(APPEND VAREN_CORE_SOURCES
+  goods/GoodsStore.cpp
+  goods/StockOfDay.cpp
+)
+# ...and their windows.
+list(APPEND VAREN_WIDGETS_SOURCES
+  goods/FrmGoodsCode.cpp
+  goods/FrmViewGoodsJaego.cpp
+)
