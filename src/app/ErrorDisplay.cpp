@@ -10,11 +10,16 @@ void ShowError(const std::exception& e, const QString& title)
         dialogs().messageBox(r->title(), r->text(), r->icon(), MsgButtons::Ok, MsgResult::Ok);
         return;
     }
-    if (const auto* fe = dynamic_cast<const fb::Error*>(&e)) {
-        dialogs().error(title, fe->message());
-        return;
-    }
-    dialogs().error(title, QString::fromUtf8(e.what()));
+    dialogs().error(title, ErrorText(e));
+}
+
+QString ErrorText(const std::exception& e)
+{
+    if (const auto* r = dynamic_cast<const TRefusal*>(&e))
+        return r->text();
+    if (const auto* fe = dynamic_cast<const fb::Error*>(&e))
+        return fe->message();
+    return QString::fromUtf8(e.what());
 }
 
 bool Guarded(const QString& title, const std::function<void()>& work)

@@ -7,6 +7,8 @@
 // and icon; a database error with `title` and the database's message; anything else with `title`
 // and its text. Always through the Dialogs service, so tests see it.
 void ShowError(const std::exception& e, const QString& title = QStringLiteral("오류 메세지"));
+// The text ShowError shows for `e`, for windows that put it into a message of their own.
+QString ErrorText(const std::exception& e);
 
 // Runs `work`; whatever it throws is shown with ShowError and false returned. For the slots of
 // windows, so that no exception leaves a handler.

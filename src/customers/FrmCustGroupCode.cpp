@@ -1,10 +1,12 @@
 #include "customers/FrmCustGroupCode.h"
 
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "app/Refusal.h"
 #include "controls/FocusNavigation.h"
 #include "controls/GridModel.h"
 #include "controls/GridView.h"
+#include "controls/NamedButton.h"
 #include "controls/SizeGrip.h"
 #include "db/Dm.h"
 #include "db/fb/Error.h"
@@ -28,23 +30,6 @@ namespace {
 
 const QString kRateFormat = QStringLiteral("##,##0.00");
 
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QString messageOf(const std::exception& e)
-{
-    if (const auto* r = dynamic_cast<const TRefusal*>(&e))
-        return r->text();
-    if (const auto* fe = dynamic_cast<const fb::Error*>(&e))
-        return fe->message();
-    return QString::fromUtf8(e.what());
-}
-
 GridColumn rateColumn(const char* field, const QString& title)
 {
     GridColumn c(QLatin1String(field), title, GridType::Double, kRateFormat);
@@ -60,11 +45,11 @@ TFrmCustGroupCode::TFrmCustGroupCode(fb::Attachment& database, QWidget* parent) 
     setWindowTitle(QStringLiteral("그룹 관리"));
     setModal(true);
 
-    btnAdd = button("btnAdd", QStringLiteral("추가"), this);
-    btnEdit = button("btnEdit", QStringLiteral("수정"), this);
-    btnDelete = button("btnDelete", QStringLiteral("삭제"), this);
-    btnRefresh = button("btnRefresh", QStringLiteral("새로고침"), this);
-    btnQuit = button("btnQuit", QStringLiteral("닫기"), this);
+    btnAdd = NamedButton("btnAdd", QStringLiteral("추가"), this);
+    btnEdit = NamedButton("btnEdit", QStringLiteral("수정"), this);
+    btnDelete = NamedButton("btnDelete", QStringLiteral("삭제"), this);
+    btnRefresh = NamedButton("btnRefresh", QStringLiteral("새로고침"), this);
+    btnQuit = NamedButton("btnQuit", QStringLiteral("닫기"), this);
     auto* buttons = new QHBoxLayout;
     for (auto* b : {btnAdd, btnEdit, btnDelete, btnRefresh})
         buttons->addWidget(b);
@@ -150,8 +135,8 @@ void TFrmCustGroupCode::buildEditPanel()
     DBComboBox1->addItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")});
     DBCheckBox1 = new QCheckBox(QStringLiteral("사용안함"), pnEdit);
     DBCheckBox1->setObjectName(QStringLiteral("DBCheckBox1"));
-    btnOk = button("btnOk", QStringLiteral("적용"), pnEdit);
-    btbCancel = button("btbCancel", QStringLiteral("취소"), pnEdit);
+    btnOk = NamedButton("btnOk", QStringLiteral("적용"), pnEdit);
+    btbCancel = NamedButton("btbCancel", QStringLiteral("취소"), pnEdit);
 
     auto* form = new QGridLayout;
     int line = 0;
@@ -225,7 +210,7 @@ void TFrmCustGroupCode::showRows(std::optional<qint32> keepId)
         rows_ = store_.List();
     } catch (const std::exception& e) {
         rows_.clear();
-        dialogs().error(windowTitle(), messageOf(e));
+        dialogs().error(windowTitle(), ErrorText(e));
     }
     dtCustGroup->clear();
     int keep = -1;
@@ -296,7 +281,7 @@ bool TFrmCustGroupCode::run(const QString& prefix, const std::function<void()>& 
         work();
         return true;
     } catch (const std::exception& e) {
-        dialogs().error(windowTitle(), prefix + messageOf(e));
+        dialogs().error(windowTitle(), prefix + ErrorText(e));
     } catch (...) {
         dialogs().error(windowTitle(), prefix + QStringLiteral("알 수 없는 오류가 발생했습니다."));
     }

@@ -2,11 +2,13 @@
 
 #include "app/Changes.h"
 #include "app/Dialogs.h"
+#include "app/ErrorDisplay.h"
 #include "app/Refusal.h"
 #include "controls/FocusNavigation.h"
 #include "controls/GridExport.h"
 #include "controls/GridModel.h"
 #include "controls/GridView.h"
+#include "controls/NamedButton.h"
 #include "db/Dm.h"
 #include "db/fb/Error.h"
 #include "sales/NumEdit.h"
@@ -32,23 +34,6 @@ namespace {
 const QString kErrorTitle = QStringLiteral("오류 메세지");
 const QString kMoneyFormat = QStringLiteral("##,###,##0");
 const QString kSaveFilter = QStringLiteral("텍스트 파일(*.txt)|*.TXT|쉼표 구분자 텍스트 파일 (*.csv)|*.CSV");
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
-
-QString messageOf(const std::exception& e)
-{
-    if (const auto* r = dynamic_cast<const TRefusal*>(&e))
-        return r->text();
-    if (const auto* fe = dynamic_cast<const fb::Error*>(&e))
-        return fe->message();
-    return QString::fromUtf8(e.what());
-}
 
 GridColumn column(const char* field, const QString& title, GridType type, int width, bool sortable = false)
 {
@@ -78,13 +63,13 @@ TFrmGoodsCode::TFrmGoodsCode(fb::Attachment& database, QWidget* parent) : QMainW
     };
 
     auto* central = new QWidget(this);
-    btnAdd = button("btnAdd", QStringLiteral("추가"), central);
-    btnEdit = button("btnEdit", QStringLiteral("수정"), central);
-    btnDelete = button("btnDelete", QStringLiteral("삭제"), central);
-    btnRefresh = button("btnRefresh", QStringLiteral("새로고침"), central);
-    btnSave = button("btnSave", QStringLiteral("저장"), central);
-    btnLoad = button("btnLoad", QStringLiteral("읽기"), central);
-    btnQuit = button("btnQuit", QStringLiteral("닫기"), central);
+    btnAdd = NamedButton("btnAdd", QStringLiteral("추가"), central);
+    btnEdit = NamedButton("btnEdit", QStringLiteral("수정"), central);
+    btnDelete = NamedButton("btnDelete", QStringLiteral("삭제"), central);
+    btnRefresh = NamedButton("btnRefresh", QStringLiteral("새로고침"), central);
+    btnSave = NamedButton("btnSave", QStringLiteral("저장"), central);
+    btnLoad = NamedButton("btnLoad", QStringLiteral("읽기"), central);
+    btnQuit = NamedButton("btnQuit", QStringLiteral("닫기"), central);
     auto* buttons = new QHBoxLayout;
     for (auto* b : {btnAdd, btnEdit, btnDelete, btnRefresh})
         buttons->addWidget(b);
@@ -182,8 +167,8 @@ void TFrmGoodsCode::buildEditPanel()
     DBCheckBoxUyn->setObjectName(QStringLiteral("DBCheckBoxUyn"));
     DBCheckBoxBarCode = new QCheckBox(QStringLiteral("자동생성"), body);
     DBCheckBoxBarCode->setObjectName(QStringLiteral("DBCheckBoxBarCode"));
-    btnOk = button("btnOk", QStringLiteral("적용"), body);
-    btbCancel = button("btbCancel", QStringLiteral("취소"), body);
+    btnOk = NamedButton("btnOk", QStringLiteral("적용"), body);
+    btbCancel = NamedButton("btbCancel", QStringLiteral("취소"), body);
 
     // Numbers get boxes of their size; the texts take the rest of the width.
     for (QLineEdit* e : std::initializer_list<QLineEdit*>{edtInPay, edtOutPay1, edtOutPay2, edtOutPay3})
@@ -265,7 +250,7 @@ void TFrmGoodsCode::showRows(qint32 keep)
         store_.LoadList(*dtGoods);
     } catch (const std::exception& e) {
         dtGoods->clear();
-        dialogs().warning(kErrorTitle, messageOf(e));
+        dialogs().warning(kErrorTitle, ErrorText(e));
     }
     if (dtGoods->rowCount() == 0)
         return;
@@ -376,7 +361,7 @@ void TFrmGoodsCode::btnOkClick()
             store_.Update(original, edited);
     } catch (const std::exception& e) {
         // The typed values go with the row, as the list shows what is stored.
-        dialogs().warning(kErrorTitle, messageOf(e));
+        dialogs().warning(kErrorTitle, ErrorText(e));
     } catch (...) {
         dialogs().warning(kErrorTitle, QStringLiteral("알 수 없는 오류가 발생했습니다."));
     }
@@ -412,7 +397,7 @@ void TFrmGoodsCode::btnDeleteClick()
             return;
         }
     } catch (const std::exception& e) {
-        dialogs().error(windowTitle(), QStringLiteral("에러 ") + messageOf(e));
+        dialogs().error(windowTitle(), QStringLiteral("에러 ") + ErrorText(e));
         return;
     }
     if (!dialogs().question(windowTitle(), GoodsTexts::DeleteQuestion(current->GOODSNAME)))
@@ -423,7 +408,7 @@ void TFrmGoodsCode::btnDeleteClick()
         result = store_.Delete(current->GDIDNO);
     } catch (const std::exception& e) {
         next = current->GDIDNO;
-        dialogs().error(windowTitle(), QStringLiteral("에러 ") + messageOf(e));
+        dialogs().error(windowTitle(), QStringLiteral("에러 ") + ErrorText(e));
     }
     ownChange_ = false;
     // Sold between the check and the delete: the item stays, and the operator hears why.
@@ -480,7 +465,7 @@ void TFrmGoodsCode::ScanEntered(const QString& barcode)
     try {
         found = store_.FindByBarcode(barcode);
     } catch (const std::exception& e) {
-        dialogs().warning(kErrorTitle, messageOf(e));
+        dialogs().warning(kErrorTitle, ErrorText(e));
         return;
     }
     if (!found) {

@@ -7,6 +7,7 @@
 #include "controls/GridExport.h"
 #include "controls/GridModel.h"
 #include "controls/GridView.h"
+#include "controls/NamedButton.h"
 #include "db/Dm.h"
 
 #include <QDateEdit>
@@ -22,14 +23,6 @@
 namespace {
 
 const QString kTitle = QStringLiteral("상품 재고 현황");
-
-QPushButton* button(const char* name, const QString& caption, QWidget* parent)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 GridColumn column(const char* field, const QString& title, GridType type, int width, const QString& format = {})
 {
@@ -54,10 +47,10 @@ TFrmViewGoodsJaego::TFrmViewGoodsJaego(fb::Attachment& database, QWidget* parent
     edtDate->setDisplayFormat(kDateFormat);
     edtDate->setCalendarPopup(true);
     dateLabel->setBuddy(edtDate);
-    btnOpen = button("btnOpen", QStringLiteral("계산"), this);
-    btnSave = button("btnSave", QStringLiteral("저장"), this);
-    btnPrint = button("btnPrint", QStringLiteral("출력"), this);
-    btnQuit = button("btnQuit", QStringLiteral("닫기"), this);
+    btnOpen = NamedButton("btnOpen", QStringLiteral("계산"), this);
+    btnSave = NamedButton("btnSave", QStringLiteral("저장"), this);
+    btnPrint = NamedButton("btnPrint", QStringLiteral("출력"), this);
+    btnQuit = NamedButton("btnQuit", QStringLiteral("닫기"), this);
     auto* top = new QHBoxLayout;
     top->addWidget(dateLabel);
     top->addWidget(edtDate);

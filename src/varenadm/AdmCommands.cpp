@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -325,6 +326,17 @@ const std::vector<AdmCommand>& AdmCommandTable()
     };
     return table;
 }
+
+const AdmCommand& AdmCommandNamed(const char* name)
+{
+    if (const AdmCommand* c = findCommand(QLatin1String(name)))
+        return *c;
+    throw std::logic_error(std::string("varenadm: no command ") + name);
+}
+
+int AdmUsageError(const AdmCommand& command, const QString& message, AdmIo& io) { return usageError(command, message, io.err); }
+
+int AdmCommandHelp(const AdmCommand& command, AdmIo& io) { return showHelp(command, io.out); }
 
 QString AdmUsage()
 {

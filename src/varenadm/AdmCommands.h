@@ -110,5 +110,12 @@ bool AttachAdmDatabase(const AdmDatabase& database, fb::Attachment& db, AdmIo& i
 
 // ---- commands in their own files ---------------------------------------------------------------
 
+// What a command in its own file shares with the table's: its row (it must be in the table), the
+// usage error on standard error (returns AdmExit::Usage) and its --help on standard output.
+const AdmCommand& AdmCommandNamed(const char* name);
+int AdmUsageError(const AdmCommand& command, const QString& message, AdmIo& io);
+int AdmCommandHelp(const AdmCommand& command, AdmIo& io);
+
+
 int RunAdmReceipt(const QStringList& args, AdmIo& io);   // AdmReceipt.cpp
 int RunAdmStock(const QStringList& args, AdmIo& io);     // AdmStock.cpp

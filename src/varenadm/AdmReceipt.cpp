@@ -11,38 +11,16 @@
 
 #include <exception>
 
-namespace {
-
-const AdmCommand& receiptCommand()
-{
-    for (const AdmCommand& c : AdmCommandTable()) {
-        if (QLatin1String(c.name) == QLatin1String("receipt"))
-            return c;
-    }
-    throw std::logic_error("the receipt command is not in the table");
-}
-
-int usage(const QString& message, AdmIo& io)
-{
-    const AdmCommand& self = receiptCommand();
-    io.err << "varenadm " << self.name << ": " << message << '\n'
-           << "Usage: varenadm " << self.name << ' ' << self.arguments << '\n';
-    return AdmExit::Usage;
-}
-
-} // namespace
-
 int RunAdmReceipt(const QStringList& args, AdmIo& io)
 {
-    const AdmCommand& self = receiptCommand();
+    const AdmCommand& self = AdmCommandNamed("receipt");
+    const auto usage = [&](const QString& message, AdmIo& to) { return AdmUsageError(self, message, to); };
     AdmArgs parsed;
     QString error;
     if (!ParseAdmArgs(args, {}, {}, parsed, error))
         return usage(error, io);
-    if (parsed.help) {
-        io.out << "Usage: varenadm " << self.name << ' ' << self.arguments << '\n' << self.summary << '\n';
-        return AdmExit::Ok;
-    }
+    if (parsed.help)
+        return AdmCommandHelp(self, io);
     if (parsed.positional.size() != 3)
         return usage(QStringLiteral("expected DATABASE, SALECODE and FILE.pdf"), io);
     const std::optional<AdmDatabase> database = ParseAdmDatabase(parsed.positional.at(0), error);

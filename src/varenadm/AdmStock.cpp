@@ -6,40 +6,17 @@
 #include "goods/StockOfDay.h"
 
 #include <exception>
-#include <stdexcept>
-
-namespace {
-
-const AdmCommand& stockCommand()
-{
-    for (const AdmCommand& c : AdmCommandTable()) {
-        if (QLatin1String(c.name) == QLatin1String("stock"))
-            return c;
-    }
-    throw std::logic_error("the stock command is not in the table");
-}
-
-int usage(const QString& message, AdmIo& io)
-{
-    const AdmCommand& self = stockCommand();
-    io.err << "varenadm " << self.name << ": " << message << '\n'
-           << "Usage: varenadm " << self.name << ' ' << self.arguments << '\n';
-    return AdmExit::Usage;
-}
-
-} // namespace
 
 int RunAdmStock(const QStringList& args, AdmIo& io)
 {
-    const AdmCommand& self = stockCommand();
+    const AdmCommand& self = AdmCommandNamed("stock");
+    const auto usage = [&](const QString& message, AdmIo& to) { return AdmUsageError(self, message, to); };
     AdmArgs parsed;
     QString error;
     if (!ParseAdmArgs(args, {}, {}, parsed, error))
         return usage(error, io);
-    if (parsed.help) {
-        io.out << "Usage: varenadm " << self.name << ' ' << self.arguments << '\n' << self.summary << '\n';
-        return AdmExit::Ok;
-    }
+    if (parsed.help)
+        return AdmCommandHelp(self, io);
     if (parsed.positional.size() != 2)
         return usage(QStringLiteral("expected DATABASE and YYYY-MM-DD"), io);
     const std::optional<AdmDatabase> database = ParseAdmDatabase(parsed.positional.at(0), error);
