@@ -6,9 +6,14 @@
 #include "customers/CardNoUniqueness.h"
 #include "db/Dm.h"
 #include "db/fb/Error.h"
+#include "db/fb/Generator.h"
 #include "db/fb/Query.h"
 #include "db/fb/Work.h"
 #include "office/Anniversary.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 
 namespace {
 
@@ -197,6 +202,25 @@ QString GeneratedCardNo(qint64 n, int length)
 
 int CardNoLength() { return VarenConf::ReaderLength.read(); }
 
+QByteArray CustomerPhotoJpeg(const QImage& picture)
+{
+    if (picture.isNull())
+        return {};
+    QImage frame(240, 300, QImage::Format_RGB16);
+    frame.fill(Qt::white);
+    {
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(frame.rect(), picture);
+    }
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    if (!frame.save(&buffer, "JPEG"))
+        return {};
+    return jpeg;
+}
+
 bool TCustomerStore::NameExists(const QString& name)
 {
     return fb::inTransaction(db_, fb::WorkOptions::readOnly(), [&](fb::Transaction& tr) {
@@ -347,4 +371,46 @@ void TCustomerStore::Delete(qint32 customerId)
     });
     TChanges::Announce(TChanges::Kind::Customer, customerId);
     TChanges::Announce(TChanges::Kind::CustomerSales, customerId);
+}
+
+std::optional<QByteArray> TCustomerStore::LoadPhoto(qint32 customerId)
+{
+    return fb::inTransaction(db_, fb::WorkOptions::readOnly(), [&](fb::Transaction& tr) -> std::optional<QByteArray> {
+        fb::Query q(tr, S("SELECT FIRST 1 IMAGE FROM TB_IMAGES WHERE IMGCUSTID = :ID ORDER BY IMAGEID"));
+        q.param(S("ID")).setInt(customerId);
+        if (!q.fetchOne() || q.field(S("IMAGE")).isNull())
+            return std::nullopt;
+        return q.field(S("IMAGE")).toBlob();
+    });
+}
+
+void TCustomerStore::StorePhoto(qint32 customerId, const QByteArray& jpeg)
+{
+    fb::inTransaction(db_, CustomerSaveOptions(), [&](fb::Transaction& tr) {
+        fb::Query find(tr, S("SELECT FIRST 1 IMAGEID FROM TB_IMAGES WHERE IMGCUSTID = :ID ORDER BY IMAGEID"));
+        find.param(S("ID")).setInt(customerId);
+        if (find.fetchOne()) {
+            const qint32 imageId = find.field(S("IMAGEID")).toInt();
+            fb::Query q(tr, S("UPDATE TB_IMAGES SET IMAGE = :IMAGE WHERE IMAGEID = :IMAGEID"));
+            q.param(S("IMAGE")).setBlob(jpeg);
+            q.param(S("IMAGEID")).setInt(imageId);
+            q.execute();
+            return;
+        }
+        const auto imageId = static_cast<qint32>(fb::genId(tr, S("GEN_IMAGEID")));
+        fb::Query q(tr, S("INSERT INTO TB_IMAGES (IMAGEID, IMGCUSTID, IMAGE) VALUES (:IMAGEID, :ID, :IMAGE)"));
+        q.param(S("IMAGEID")).setInt(imageId);
+        q.param(S("ID")).setInt(customerId);
+        q.param(S("IMAGE")).setBlob(jpeg);
+        q.execute();
+    });
+}
+
+void TCustomerStore::DeletePhoto(qint32 customerId)
+{
+    fb::inTransaction(db_, CustomerSaveOptions(), [&](fb::Transaction& tr) {
+        fb::Query q(tr, S("DELETE FROM TB_IMAGES WHERE IMGCUSTID = :ID"));
+        q.param(S("ID")).setInt(customerId);
+        q.execute();
+    });
 }

@@ -3,10 +3,12 @@
 #include "app/Refusal.h"
 
 #include <QDate>
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <optional>
 
+class QImage;
 namespace fb {
 class Attachment;
 }
@@ -85,6 +87,10 @@ QString GeneratedCardNo(qint64 n, int length);
 // The card number length of the card reader settings (varenstd.conf).
 int CardNoLength();
 
+// A customer photo as stored: the picture drawn stretched into 240 x 300 pixels at 16 bits per pixel,
+// as JPEG. Empty for a null picture or when the encoder fails.
+QByteArray CustomerPhotoJpeg(const QImage& picture);
+
 // The customers (TB_CUSTOMER) with their sales and photo. Each call is one unit of work with bound
 // parameters; database errors are thrown as fb::Error, refused changes as TRefusal. Changes are
 // announced after their commit (TChanges::Kind::Customer, and CustomerSales for a delete).
@@ -116,6 +122,14 @@ public:
     // Deletes the customer, their sales, sales lines and photo in one transaction. Numbers below 1
     // are refused (number 0 carries every walk-in sale).
     void Delete(qint32 customerId);
+
+    // The customer's photo (JPEG bytes); nothing when there is no photo row or its picture is NULL.
+    std::optional<QByteArray> LoadPhoto(qint32 customerId);
+    // Puts `jpeg` into the customer's photo row, or into a new row under a key drawn from
+    // GEN_IMAGEID when there is none.
+    void StorePhoto(qint32 customerId, const QByteArray& jpeg);
+    // Deletes the customer's photo rows; none is no error.
+    void DeletePhoto(qint32 customerId);
 
 private:
     fb::Attachment& db_;

@@ -23,10 +23,12 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImageReader>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -321,7 +323,9 @@ void TFrmCustomInfo::build()
     connect(btnNewCardNo, &QPushButton::clicked, this, &TFrmCustomInfo::btnNewCardNoClick);
     connect(btnBarcode, &QPushButton::clicked, this, &TFrmCustomInfo::btnBarcodeClick);
     connect(edtCardNo, &QLineEdit::editingFinished, this, &TFrmCustomInfo::edtCardNoExit);
-    for (QPushButton* b : {btnZipFindHome, btnZipFindOffice, btnReadJpeg, btnCamExcute, btnImgeDelete, btnSMS})
+    connect(btnReadJpeg, &QPushButton::clicked, this, &TFrmCustomInfo::btnReadJpegClick);
+    connect(btnImgeDelete, &QPushButton::clicked, this, &TFrmCustomInfo::btnImgeDeleteClick);
+    for (QPushButton* b : {btnZipFindHome, btnZipFindOffice, btnCamExcute, btnSMS})
         connect(b, &QPushButton::clicked, this, &TFrmCustomInfo::notAvailable);
 }
 
@@ -392,6 +396,7 @@ bool TFrmCustomInfo::OpenCustomer(qint32 customerId)
     setWindowTitle(c->CustName);
     btnSales->hide();
     btnok->setEnabled(false);
+    showPhoto();
     return true;
 }
 
@@ -411,6 +416,7 @@ void TFrmCustomInfo::ApplyGrade(qint32 level)
     if (!isNewCust_) {
         btnDelete->setVisible(true);
         btnDelete->setEnabled(Rights::MayDeleteRecords(level));
+        btnImgeDelete->setEnabled(Rights::MayDeleteRecords(level));
     }
 }
 
@@ -626,6 +632,65 @@ void TFrmCustomInfo::edtCardNoExit()
     const QString padded = PaddedCardNo(edtCardNo->text(), CardNoLength());
     if (padded != edtCardNo->text())
         edtCardNo->setText(padded);
+}
+
+void TFrmCustomInfo::showPhoto()
+{
+    std::optional<QByteArray> jpeg;
+    if (!Guarded(QStringLiteral("사진 읽기 오류"), [&] { jpeg = store_.LoadPhoto(loaded_.CustomerIdNo); }))
+        return;
+    showPicture(jpeg.value_or(QByteArray()));
+}
+
+void TFrmCustomInfo::showPicture(const QByteArray& jpeg)
+{
+    QPixmap picture;
+    if (jpeg.isEmpty() || !picture.loadFromData(jpeg, "JPEG")) {
+        ImageView->setPixmap(QPixmap());
+        ImageView->setText(QStringLiteral("사진 없음"));
+        return;
+    }
+    ImageView->setPixmap(picture);
+}
+
+// The frame always shows what is stored: a picture that could not be stored does not stay on it.
+void TFrmCustomInfo::btnReadJpegClick()
+{
+    const QString file = dialogs().openFileName(
+        QStringLiteral("사진 선택"), QString(),
+        QStringLiteral("JPEG Image File (*.jpeg)|*.jpeg;*.jpg|Portable Network Graphics (*.png)|*.png"));
+    if (file.isEmpty())
+        return;
+    const QString title = QStringLiteral("알림");
+    const QString prefix = QStringLiteral("사진 저장 에러 ");
+    QImageReader reader(file);
+    reader.setDecideFormatFromContent(true);
+    const QImage picture = reader.read();
+    if (picture.isNull()) {
+        dialogs().warning(title, prefix + reader.errorString());
+        return;
+    }
+    const QByteArray jpeg = CustomerPhotoJpeg(picture);
+    if (jpeg.isEmpty()) {
+        dialogs().warning(title, prefix + QStringLiteral("JPEG로 바꿀 수 없습니다."));
+        return;
+    }
+    try {
+        store_.StorePhoto(loaded_.CustomerIdNo, jpeg);
+    } catch (const std::exception& e) {
+        dialogs().warning(title, prefix + ErrorText(e));
+        return;
+    }
+    showPicture(jpeg);
+}
+
+void TFrmCustomInfo::btnImgeDeleteClick()
+{
+    if (!Rights::MayDeleteRecords(level_))
+        return;
+    if (!Guarded(QStringLiteral("사진삭제 오류"), [&] { store_.DeletePhoto(loaded_.CustomerIdNo); }))
+        return;
+    showPicture({});
 }
 
 void TFrmCustomInfo::notAvailable()

@@ -133,6 +133,11 @@ private:
     void btnNewCardNoClick();
     void btnBarcodeClick();
     void edtCardNoExit();
+    void showPhoto();
+    // Shows the stored photo, or the empty frame for empty bytes.
+    void showPicture(const QByteArray& jpeg);
+    void btnReadJpegClick();
+    void btnImgeDeleteClick();
     void notAvailable();
     void requestClose();
 

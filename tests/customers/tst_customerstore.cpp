@@ -16,6 +16,10 @@
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
 #include <QtTest>
 #include <thread>
 
@@ -72,6 +76,23 @@ struct Shop {
                        {{QStringLiteral("C"), card}});
     }
 };
+
+// A picture red in its left half and blue in its right half.
+QImage halves(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QPainter(&image).fillRect(0, 0, width / 2, height, Qt::red);
+    return image;
+}
+
+QImage decodedJpeg(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer, "JPEG");
+    return reader.read();
+}
 
 TCustomer newCustomer(const QString& name, const QString& card = {})
 {
@@ -430,6 +451,79 @@ private slots:
                                          "INSERT INTO TB_SALES (SALESIDNO, SALECODE, SCUSTIDNO) VALUES (9, 'W9', 0);\n"));
         QVERIFY(!refusalText([&] { shop.store.Delete(0); }).isEmpty());
         QCOMPARE(shop.rowsOf(0), (QList<qint64>{1, 1, 0, 0}));
+    }
+
+    // Any picture becomes 240 x 300 filled edge to edge (stretched, not fitted with margins).
+    void photoIsStretchedInto240x300Jpeg_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("small") << 40 << 30;
+        QTest::newRow("wide") << 1200 << 200;
+        QTest::newRow("tall") << 100 << 900;
+        QTest::newRow("exact") << 240 << 300;
+    }
+    void photoIsStretchedInto240x300Jpeg()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const QImage photo = decodedJpeg(CustomerPhotoJpeg(halves(width, height)));
+        QVERIFY(!photo.isNull());
+        QCOMPARE(photo.size(), QSize(240, 300));
+        for (const QPoint& p : {QPoint(5, 5), QPoint(5, 294), QPoint(100, 150)})
+            QVERIFY2(qRed(photo.pixel(p)) > 200 && qBlue(photo.pixel(p)) < 60, qPrintable(QString::number(p.y())));
+        for (const QPoint& p : {QPoint(234, 5), QPoint(234, 294), QPoint(140, 150)})
+            QVERIFY2(qBlue(photo.pixel(p)) > 200 && qRed(photo.pixel(p)) < 60, qPrintable(QString::number(p.y())));
+        QVERIFY(CustomerPhotoJpeg(QImage()).isEmpty());
+    }
+
+    // The customer's photo row is replaced in place or appended under the sequence's key; a delete
+    // takes the customer's row; the other customer's photo stays as it was throughout.
+    void photoRows_data()
+    {
+        QTest::addColumn<int>("customer");
+        QTest::addColumn<bool>("store");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<bool>("sequenceKey");   // the row's key is the sequence's new value, else row 1
+        QTest::newRow("replace") << 5 << true << 1 << false;
+        QTest::newRow("store new") << 7 << true << 1 << true;
+        QTest::newRow("delete") << 5 << false << 0 << false;
+        QTest::newRow("delete none") << 7 << false << 0 << false;
+    }
+    void photoRows()
+    {
+        QFETCH(int, customer);
+        QFETCH(bool, store);
+        QFETCH(int, rows);
+        QFETCH(bool, sequenceKey);
+        Shop shop;
+        shop.db.runScript(QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CUSTNAME) VALUES (7, '이수진');\n"
+                                         "ALTER SEQUENCE GEN_IMAGEID RESTART WITH 40;\n"));
+        QVERIFY(!shop.store.LoadPhoto(5));   // a row with no picture
+        QVERIFY(!shop.store.LoadPhoto(7));   // no row
+        const QByteArray other = CustomerPhotoJpeg(halves(30, 30));
+        shop.store.StorePhoto(6, other);
+        const QByteArray mine = CustomerPhotoJpeg(halves(500, 200));
+        QVERIFY(!mine.isEmpty() && mine != other);
+
+        if (store)
+            shop.store.StorePhoto(customer, mine);
+        else
+            shop.store.DeletePhoto(customer);
+
+        const QString ofCustomer = QStringLiteral(" FROM TB_IMAGES WHERE IMGCUSTID = :ID");
+        QCOMPARE(shop.count(QStringLiteral("SELECT COUNT(*)") + ofCustomer, customer), qint64(rows));
+        const std::optional<QByteArray> read = shop.store.LoadPhoto(customer);
+        QCOMPARE(read.has_value(), store);
+        if (store) {
+            QCOMPARE(*read, mine);
+            const qint64 sequence = ReadInt(shop.db.attachment(), QStringLiteral("SELECT GEN_ID(GEN_IMAGEID, 0) FROM RDB$DATABASE"));
+            QCOMPARE(shop.count(QStringLiteral("SELECT IMAGEID") + ofCustomer, customer), sequenceKey ? sequence : qint64(1));
+            QVERIFY(sequence >= 40);
+        }
+        QCOMPARE(shop.count(QStringLiteral("SELECT COUNT(*)") + ofCustomer, 6), qint64(1));
+        QCOMPARE(shop.count(QStringLiteral("SELECT IMAGEID") + ofCustomer, 6), qint64(2));
+        QCOMPARE(shop.store.LoadPhoto(6).value_or(QByteArray()), other);
     }
 };
 

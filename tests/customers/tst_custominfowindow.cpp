@@ -21,6 +21,11 @@
 #include "support/TestEnv.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -81,6 +86,22 @@ struct Fixture {
         return w;
     }
 };
+
+// The photo stored for customer `id`, decoded; a null image when there is none.
+QImage storedPhoto(Fixture& f, qint32 id, QByteArray* format = nullptr)
+{
+    const QByteArray bytes = ReadValue(f.db.attachment(), QStringLiteral("SELECT IMAGE FROM TB_IMAGES WHERE IMGCUSTID = :ID"),
+                                       {{QStringLiteral("ID"), id}}).toByteArray();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    if (format)
+        *format = reader.format();
+    return reader.read();
+}
+
+QPixmap shownPicture(TFrmCustomInfo& w) { return child<QLabel>(w, "ImageView")->pixmap(); }
+bool showsPicture(TFrmCustomInfo& w) { return !shownPicture(w).isNull(); }
 
 // Typing; Hangul (which QTest cannot type) arrives as the input method would leave it.
 void type(QLineEdit* e, const QString& text)
@@ -390,13 +411,103 @@ private slots:
         QVERIFY(!w->isVisible());
     }
 
+    // "사진" offers JPEG and PNG files; a readable picture is shown and stored as a 240 x 300 JPEG in
+    // the customer's photo row; a file that is no picture warns and stores nothing.
+    void loadPhoto_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("jpeg") << QStringLiteral("face.jpg") << true;
+        QTest::newRow("png") << QStringLiteral("face.png") << true;
+        QTest::newRow("not a picture") << QStringLiteral("broken.jpg") << false;
+        QTest::newRow("missing") << QStringLiteral("nothere.png") << false;
+    }
+    void loadPhoto()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, picture);
+        Fixture f;
+        QImage image(60, 45, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QPainter(&image).fillRect(0, 0, 30, 45, Qt::red);
+        QVERIFY(image.save(f.env.file(QStringLiteral("face.jpg")), "JPEG"));
+        QVERIFY(image.save(f.env.file(QStringLiteral("face.png")), "PNG"));
+        f.env.writeFile(QStringLiteral("broken.jpg"), "this is no picture");
+        auto w = f.open(5);
+        QVERIFY(!showsPicture(*w));
+        QVERIFY(w->btnReadJpeg->isEnabled());
+
+        f.dialogs().answerText(f.env.file(file));
+        w->btnReadJpeg->click();
+        QCOMPARE(f.dialogs().shown().front().kind, ScriptedDialogs::Kind::OpenFile);
+        QCOMPARE(f.dialogs().shown().front().filter,
+                 QStringLiteral("JPEG Image File (*.jpeg)|*.jpeg;*.jpg|Portable Network Graphics (*.png)|*.png"));
+        QCOMPARE(showsPicture(*w), picture);
+        QByteArray format;
+        const QImage stored = storedPhoto(f, 5, &format);
+        QCOMPARE(ReadInt(f.db.attachment(), QStringLiteral("SELECT COUNT(*) FROM TB_IMAGES")), 1);
+        if (!picture) {
+            QCOMPARE(f.dialogs().shown().size(), size_t(2));
+            QCOMPARE(f.dialogs().last()->icon, MsgIcon::Warning);
+            QVERIFY2(f.dialogs().last()->text.startsWith(QStringLiteral("사진 저장 에러 ")), qPrintable(f.dialogs().last()->text));
+            QVERIFY(stored.isNull());
+            return;
+        }
+        QCOMPARE(f.dialogs().shown().size(), size_t(1));
+        QCOMPARE(format, QByteArray("jpeg"));
+        QCOMPARE(stored.size(), QSize(240, 300));
+        QVERIFY(qRed(stored.pixel(10, 150)) > 200 && qGreen(stored.pixel(230, 150)) > 200);
+        QCOMPARE(shownPicture(*w).size(), QSize(240, 300));
+        // Shown again when the customer is opened.
+        auto again = f.open(5);
+        QVERIFY(showsPicture(*again));
+        QVERIFY(!showsPicture(*f.open(6)));
+    }
+
+    // Grade 1 deletes the photo (picture cleared, row gone); other grades cannot, not even by a click
+    // that reaches the button. A new customer has no photo buttons until the first save.
+    void deletePhoto_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::newRow("master") << 1;
+        QTest::newRow("staff") << 2;
+    }
+    void deletePhoto()
+    {
+        QFETCH(int, level);
+        Fixture f;
+        ScopedLogin login(QStringLiteral("사용자"), level);
+        QImage image(20, 20, QImage::Format_RGB32);
+        image.fill(Qt::yellow);
+        TCustomerStore(f.db.attachment()).StorePhoto(5, CustomerPhotoJpeg(image));
+        auto w = f.open(5);
+        w->ApplyGrade(level);
+        QVERIFY(showsPicture(*w));
+        const bool master = level == 1;
+        QCOMPARE(w->btnImgeDelete->isEnabled(), master);
+        QVERIFY(w->btnReadJpeg->isEnabled());
+        w->btnImgeDelete->setEnabled(true);
+        w->btnImgeDelete->click();
+        QCOMPARE(f.dialogs().texts(), QStringList());
+        QCOMPARE(showsPicture(*w), !master);
+        QCOMPARE(ReadInt(f.db.attachment(), QStringLiteral("SELECT COUNT(*) FROM TB_IMAGES WHERE IMGCUSTID = 5")), master ? 0 : 1);
+
+        auto fresh = f.openNew(QStringLiteral("새고객"));
+        fresh->ApplyGrade(level);
+        for (QPushButton* b : {fresh->btnReadJpeg, fresh->btnCamExcute, fresh->btnImgeDelete})
+            QVERIFY(!b->isEnabled());
+        fresh->btnok->click();
+        QVERIFY(fresh->CustomerId() > 0);
+        QVERIFY(fresh->btnReadJpeg->isEnabled() && fresh->btnCamExcute->isEnabled());
+        QCOMPARE(fresh->btnImgeDelete->isEnabled(), master);
+    }
+
     // The buttons of windows still to come say so; the barcode first wants a card number.
     void laterWindowsSayNotYet()
     {
         Fixture f;
         auto w = f.open(5);
-        for (QPushButton* b : {w->btnZipFindHome, w->btnZipFindOffice, w->btnReadJpeg, w->btnCamExcute, w->btnSMS,
-                               w->btnBarcode}) {
+        for (QPushButton* b : {w->btnZipFindHome, w->btnZipFindOffice, w->btnCamExcute, w->btnSMS, w->btnBarcode}) {
             f.dialogs().clear();
             b->setEnabled(true);
             b->click();
