@@ -7,7 +7,7 @@
 #include <QVector>
 
 // The goods import's rows: the first worksheet's row 1 holds titles; from row 2 on each row is one
-// goods item in nine columns (serial number, name, barcode, specification, purchase price, selling
+// goods item in nine columns (serial number, name, barcode, size or unit, purchase price, selling
 // prices 1 to 3, current stock). Every row is checked before anything is written.
 
 constexpr int kGoodsImportColumns = 9;

@@ -321,7 +321,7 @@ const std::vector<AdmCommand>& AdmCommandTable()
          "Write a copy of the receipt of a stored sale, payment or deposit as a PDF file (customer figures as they are now).",
          &RunAdmReceipt},
         {"stock", "DATABASE YYYY-MM-DD",
-         "Print the stock of every goods item at the end of a day: number, name, specification, quantity, value.",
+         "Print the stock of every goods item at the end of a day: number, name, size or unit, quantity, value.",
          &RunAdmStock},
     };
     return table;

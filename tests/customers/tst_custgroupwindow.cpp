@@ -16,6 +16,7 @@
 #include "support/Child.h"
 #include "support/DbRead.h"
 #include "support/FbTestDb.h"
+#include "support/ShopDm.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -132,18 +133,6 @@ void editOnScreen(TFrmCustGroupCode& w, qint32 id)
     QApplication::setActiveWindow(&w);
     select(w, id);
     click(w, "btnEdit");
-}
-
-// A single-PC installation with the data module connected, as the hub finds it.
-bool connectShop(TestEnv& env, TDm& dm)
-{
-    env.writeDeployConf();
-    env.writeFile(QStringLiteral("varenstd.conf"), "[APP]\r\nTYPE=1\r\n");
-    if (!QDir().mkpath(QFileInfo(AppPaths::localDatabaseFile()).absolutePath()))
-        return false;
-    CreateShopDatabase(AppPaths::localDatabaseFile());
-    dm.DataModuleCreate();
-    return dm.Connected();
 }
 
 } // namespace
@@ -537,7 +526,7 @@ void TstCustGroupWindow::theHubShowsItModally()
 {
     TestEnv env;
     TDm dm;
-    QVERIFY(connectShop(env, dm));
+    QVERIFY(ConnectSingleShop(env, dm));
     QMainWindow main;
     auto* area = new QMdiArea;
     auto* tabs = new TMdiTabBar(area);

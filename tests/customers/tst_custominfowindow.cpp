@@ -18,6 +18,7 @@
 #include "support/DbRead.h"
 #include "support/FbTestDb.h"
 #include "support/ScopedLogin.h"
+#include "support/ShopDm.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -122,16 +123,10 @@ void type(QLineEdit* e, const QString& text)
     emit e->textEdited(text);
 }
 
-// A single-PC installation with the data module connected, as the hub finds it.
+// The sample shop on a connected single-PC installation.
 bool connectShop(TestEnv& env, TDm& dm)
 {
-    env.writeDeployConf();
-    env.writeFile(QStringLiteral("varenstd.conf"), "[APP]\r\nTYPE=1\r\n");
-    if (!QDir().mkpath(QFileInfo(AppPaths::localDatabaseFile()).absolutePath()))
-        return false;
-    CreateShopDatabase(AppPaths::localDatabaseFile());
-    dm.DataModuleCreate();
-    if (!dm.Connected())
+    if (!ConnectSingleShop(env, dm))
         return false;
     fb::inTransaction(dm.Database, fb::WorkOptions::concurrency(), [](fb::Transaction& tr) {
         for (const QString& sql : QString::fromUtf8(kShop).split(QLatin1Char(';'), Qt::SkipEmptyParts))

@@ -10,6 +10,7 @@
 #include "support/Child.h"
 #include "support/DbRead.h"
 #include "support/FbTestDb.h"
+#include "support/ShopDm.h"
 #include "support/TestEnv.h"
 
 #include <QApplication>
@@ -102,18 +103,6 @@ QImage twoColours(int width, int height)
     p.fillRect(0, 0, width / 2, height, Qt::red);
     p.fillRect(width / 2, 0, width - width / 2, height, Qt::blue);
     return img;
-}
-
-// A single-PC installation with the data module connected, as the hub finds it.
-bool connectShop(TestEnv& env, TDm& dm)
-{
-    env.writeDeployConf();
-    env.writeFile(QStringLiteral("varenstd.conf"), "[APP]\r\nTYPE=1\r\n");
-    if (!QDir().mkpath(QFileInfo(AppPaths::localDatabaseFile()).absolutePath()))
-        return false;
-    CreateShopDatabase(AppPaths::localDatabaseFile());
-    dm.DataModuleCreate();
-    return dm.Connected();
 }
 
 // Runs `whileShown` on the business information window once TFrmUserInfo::Execute shows it.
@@ -333,7 +322,7 @@ void TstUserInfo::executeReloadsSharedRecord()
 {
     TestEnv env;
     TDm dm;
-    QVERIFY(connectShop(env, dm));
+    QVERIFY(ConnectSingleShop(env, dm));
     UserInfo() = TUserInfo();
 
     bool answered = false;
@@ -367,7 +356,7 @@ void TstUserInfo::centredOnItsParent()
     QFETCH(bool, centred);
     TestEnv env;
     TDm dm;
-    QVERIFY(connectShop(env, dm));
+    QVERIFY(ConnectSingleShop(env, dm));
     std::unique_ptr<QWidget> mainWindow;
     if (!parentGeometry.isNull()) {
         mainWindow = std::make_unique<QWidget>();
