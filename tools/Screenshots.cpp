@@ -9,6 +9,7 @@
 #include "app/DeployConfig.h"
 #include "app/Dialogs.h"
 #include "app/Session.h"
+#include "controls/GridExportTable.h"
 #include "customers/FrmCustGroupCode.h"
 #include "customers/FrmCustomInfo.h"
 #include "db/Dm.h"
@@ -17,6 +18,7 @@
 #include "devices/CallLogStore.h"
 #include "devices/FrmReaderCidSet.h"
 #include "goods/FrmGoodsCode.h"
+#include "goods/FrmLoadGoodsCode.h"
 #include "goods/FrmViewGoodsJaego.h"
 #include "office/FrmReCalculateDays.h"
 #include "platform/NetworkState.h"
@@ -331,6 +333,27 @@ int main(int argc, char** argv)
             w.edtDate->setDate(QDate(2024, 12, 31));
             w.btnOpenClick();
             shoot(w, QStringLiteral("goods-stock"));
+        }
+        {
+            // A shop's own list, as it would be kept in a spreadsheet, read but not yet added.
+            GridTable list;
+            list.titles = GoodsImportTitles();
+            const auto text = [](const QString& s) { return GridCell{s, std::nullopt, false}; };
+            const auto number = [](double v) { return GridCell{QString::number(v), v, true}; };
+            const char* const names[] = {"장미 (빨강)", "튤립 (노랑)", "안개꽃 한단", "카네이션 바구니", "호접란 화분",
+                                         "축하 리본", "꽃다발 포장지", "다육이 미니화분"};
+            for (int i = 0; i < 8; ++i) {
+                const QString barcode = i % 3 == 2 ? QString() : QStringLiteral("88012345670%1").arg(10 + i);
+                list.rows.append({number(i + 1), text(QString::fromUtf8(names[i])), text(barcode),
+                                  text(i % 2 ? QStringLiteral("1단") : QStringLiteral("1개")), number(1000 + i * 1500),
+                                  number(2000 + i * 2500), number(1900 + i * 2400), number(1800 + i * 2300),
+                                  number(10 + i * 5)});
+            }
+            const QString file = QDir(root.path()).filePath(QStringLiteral("상품목록.xls"));
+            TFrmLoadGoodsCode w(dm.Database);
+            if (!WriteGridFile(list, GridExportFormat::Xls, file) || !w.ReadFile(file))
+                ++g_failures;
+            shoot(w, QStringLiteral("goods-import"));
         }
         {
             TFrmCustomInfo w(dm.Database);

@@ -11,6 +11,7 @@
 #include "controls/NamedButton.h"
 #include "db/Dm.h"
 #include "db/fb/Error.h"
+#include "goods/FrmLoadGoodsCode.h"
 #include "sales/NumEdit.h"
 
 #include <QCheckBox>
@@ -57,10 +58,7 @@ TFrmGoodsCode::TFrmGoodsCode(fb::Attachment& database, QWidget* parent) : QMainW
 {
     setObjectName(QStringLiteral("FrmGoodsCode"));
     setWindowTitle(QStringLiteral("상품코드 관리"));
-    runImport = [](QWidget*) {
-        dialogs().information(QStringLiteral("알림"), QStringLiteral("준비 중인 기능입니다."));
-        return false;
-    };
+    runImport = [&database](QWidget* over) { return TFrmLoadGoodsCode::Execute(database, over); };
 
     auto* central = new QWidget(this);
     btnAdd = NamedButton("btnAdd", QStringLiteral("추가"), central);

@@ -28,8 +28,8 @@ public:
     // On the data module's connection, for the hub; throws when there is none.
     static TFrmGoodsCode* Create();
 
-    // The import window, shown modally; returns whether it ran (the list is then read again). Until
-    // there is one, the not-available notice.
+    // The import window, shown modally; returns whether goods were added (the list is then read
+    // again).
     std::function<bool(QWidget* parent)> runImport;
 
     GridModel* dtGoods;
