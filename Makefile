@@ -46,6 +46,7 @@ BENCH_ARGS_bench_goods ?= --goods 5000 --sales 50000 --purchases 3000 --lookups 
 BENCH_ARGS_bench_grid ?= --rows 100000
 BENCH_ARGS_bench_import ?= --rows 5000 --runs 3
 BENCH_ARGS_bench_groups ?= --customers 100000 --used 20000 --sales 10000 --checks 2000
+BENCH_ARGS_bench_lookup ?= --customers 100000 --sales 1000 --runs 20 --scan-runs 3 --updates 500
 BENCH_ARGS_bench_lunar ?= --customers 100000
 BENCH_ARGS_bench_paging ?= --customers 100000 --sales 100000
 BENCH_ARGS_bench_posting ?= --sales 2000 --concurrent 500

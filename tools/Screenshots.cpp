@@ -12,6 +12,7 @@
 #include "controls/GridExportTable.h"
 #include "customers/FrmCustGroupCode.h"
 #include "customers/FrmCustomInfo.h"
+#include "customers/FrmFindCustomer.h"
 #include "db/Dm.h"
 #include "db/FrmServerInfo.h"
 #include "db/Schema.h"
@@ -362,6 +363,11 @@ int main(int argc, char** argv)
             TFrmCustomInfo fresh(dm.Database);
             fresh.OpenNew(-1, QStringLiteral("홍길동"), QStringLiteral("0001234"));
             shoot(fresh, QStringLiteral("customer-record-new"));
+        }
+        {
+            // A telephone search, as the quick search box opens it.
+            TFrmFindCustomer w(dm.Database, TFindCustomerArgs{QStringLiteral("12")});
+            shoot(w, QStringLiteral("customer-search"));
         }
         dm.DataModuleDestroy();
     } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include "app/FrmSplash.h"
 #include "app/ProgramIcon.h"
 #include "app/QtDialogs.h"
+#include "customers/CardLookup.h"
 #include "db/Dm.h"
 #include "db/FrmServerInfo.h"
 #include "platform/SingleInstance.h"
@@ -49,6 +50,8 @@ int RunVarenStd(int argc, char** argv)
     // 4. The main window; with no connection it ends the program itself.
     auto mainWindow = std::make_unique<TFrmMain>();
     mainWindow->AdoptInstance(std::move(guard));
+    // A keyboard-type card reader's number in the quick search box.
+    mainWindow->FindCustomerByCard = [&dm](const QString& cardNo) { return qint64(FindCustomerbyCard(dm.Database, cardNo)); };
     mainWindow->FormCreate();
 
     // 5. The splash window goes.

@@ -230,6 +230,21 @@ bool TCustomerStore::NameExists(const QString& name)
     });
 }
 
+std::optional<TCardHolder> TCustomerStore::FindCustomerbyCard(const QString& cardNo)
+{
+    // The engine compares texts padded with blanks, so a blank number would meet every empty one.
+    if (cardNo.trimmed().isEmpty())
+        return std::nullopt;
+    return fb::inTransaction(db_, fb::WorkOptions::readOnly(), [&](fb::Transaction& tr) -> std::optional<TCardHolder> {
+        fb::Query q(tr, S("SELECT FIRST 1 CUSTOMERIDNO, DORMANCY FROM TB_CUSTOMER WHERE CARDNO = :CARDNO "
+                          "ORDER BY CUSTOMERIDNO"));
+        q.param(S("CARDNO")).setString(cardNo);
+        if (!q.fetchOne())
+            return std::nullopt;
+        return TCardHolder{q.field(S("CUSTOMERIDNO")).toInt(), q.field(S("DORMANCY")).toBool()};
+    });
+}
+
 std::optional<TCustomer> TCustomerStore::Load(qint32 customerId)
 {
     return fb::inTransaction(db_, fb::WorkOptions::readOnly(), [&](fb::Transaction& tr) -> std::optional<TCustomer> {

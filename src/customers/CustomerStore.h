@@ -91,6 +91,13 @@ int CardNoLength();
 // as JPEG. Empty for a null picture or when the encoder fails.
 QByteArray CustomerPhotoJpeg(const QImage& picture);
 
+// The holder of a card number, and whether that customer is dormant.
+struct TCardHolder {
+    qint32 CustomerIdNo = 0;
+    bool Dormant = false;
+    friend bool operator==(const TCardHolder&, const TCardHolder&) = default;
+};
+
 // The customers (TB_CUSTOMER) with their sales and photo. Each call is one unit of work with bound
 // parameters; database errors are thrown as fb::Error, refused changes as TRefusal. Changes are
 // announced after their commit (TChanges::Kind::Customer, and CustomerSales for a delete).
@@ -101,6 +108,11 @@ public:
     // A customer of exactly this name is registered, dormant ones included (asked before a new
     // customer is made).
     bool NameExists(const QString& name);
+
+    // The customer whose card number is exactly `cardNo`, dormant ones included; of several holders
+    // (a database from before card numbers were unique) the lowest customer number. A blank number
+    // belongs to nobody (customers without a card store an empty one).
+    std::optional<TCardHolder> FindCustomerbyCard(const QString& cardNo);
 
     // The customer's row; nothing when there is no such customer.
     std::optional<TCustomer> Load(qint32 customerId);

@@ -1,6 +1,7 @@
 #include "db/Upgrade.h"
 
 #include "customers/CardNoUniqueness.h"
+#include "customers/PhonePieces.h"
 #include "db/Schema.h"
 #include "db/fb/Attachment.h"
 #include "db/fb/Error.h"
@@ -46,6 +47,16 @@ std::vector<UpgradeStep> makeSteps()
     v3.from = 2;
     v3.schema = [](fb::Transaction& tr) { AddCardNoUniqueness(tr); };
     steps.push_back(std::move(v3));
+
+    // 3 -> 4: the phone search reads the four-digit pieces of the numbers instead of every customer.
+    // The table, its procedure and its trigger come first, so changes made while the pieces of the
+    // customers already there are filled in are kept too.
+    UpgradeStep v4;
+    v4.from = 3;
+    v4.schema = [](fb::Transaction& tr) { AddPhonePieces(tr); };
+    v4.fill = [](fb::Attachment& db, const UpgradeProgress& progress) { FillPhonePieces(db, progress); };
+    v4.fillText = QStringLiteral("전화번호 검색을 준비하고 있습니다.");
+    steps.push_back(std::move(v4));
 
     // A later version adds its step here, and the creation script makes that version.
     return steps;

@@ -1,4 +1,4 @@
--- Empty Varen database, data version 3.
+-- Empty Varen database, data version 4.
 --
 -- Run on a database created with SQL dialect 3 and DEFAULT CHARACTER SET UTF8: every text column
 -- takes the database's character set, so Korean text is stored as UTF8 without naming it per column.
@@ -69,6 +69,14 @@ CREATE TABLE TB_CUSTOMER (
     LOGIN          VARCHAR(20),
     DORMTIME       TIMESTAMP,
     CONSTRAINT PK_TB_CUSTOMER PRIMARY KEY (CUSTOMERIDNO)
+);
+
+-- The four-digit pieces of the customers' phone numbers (digits only, each piece once per customer),
+-- kept by the trigger below: a phone search reads a piece's customers instead of every customer.
+CREATE TABLE TB_CUSTOMER_TELPIECE (
+    PIECE         SMALLINT NOT NULL,
+    CUSTOMERIDNO  INTEGER NOT NULL,
+    CONSTRAINT PK_TB_CUSTOMER_TELPIECE PRIMARY KEY (PIECE, CUSTOMERIDNO)
 );
 
 -- Customer groups and their terms.
@@ -408,7 +416,66 @@ BEGIN
     RETURN SUBSTRING(S FROM M FOR N - M + 1);
 END^
 
+-- The distinct four-digit pieces of three phone numbers, each number's digits taken without what
+-- lies between them ("010-1234-5678" gives 0101, 1012, ..., 5678); a piece is the number it spells.
+CREATE PROCEDURE CUSTOMER_TELPIECES (TEL1 VARCHAR(20), TEL2 VARCHAR(20), TEL3 VARCHAR(20))
+RETURNS (PIECE SMALLINT)
+AS
+DECLARE VARIABLE N INTEGER = 1;
+DECLARE VARIABLE I INTEGER;
+DECLARE VARIABLE TEL VARCHAR(20);
+DECLARE VARIABLE C VARCHAR(1);
+DECLARE VARIABLE DIGITS VARCHAR(20);
+DECLARE VARIABLE SEEN VARCHAR(300) = '';
+BEGIN
+    WHILE (N <= 3) DO
+    BEGIN
+        TEL = DECODE(N, 1, TEL1, 2, TEL2, TEL3);
+        DIGITS = '';
+        I = 1;
+        WHILE (I <= CHAR_LENGTH(TEL)) DO
+        BEGIN
+            C = SUBSTRING(TEL FROM I FOR 1);
+            IF (C >= '0' AND C <= '9') THEN
+                DIGITS = DIGITS || C;
+            I = I + 1;
+        END
+        I = 1;
+        WHILE (I <= CHAR_LENGTH(DIGITS) - 3) DO
+        BEGIN
+            IF (POSITION('|' || SUBSTRING(DIGITS FROM I FOR 4) IN SEEN) = 0) THEN
+            BEGIN
+                SEEN = SEEN || '|' || SUBSTRING(DIGITS FROM I FOR 4);
+                PIECE = CAST(SUBSTRING(DIGITS FROM I FOR 4) AS SMALLINT);
+                SUSPEND;
+            END
+            I = I + 1;
+        END
+        N = N + 1;
+    END
+END^
+
+-- Only a change of a phone number touches the pieces, so sales and recalculations, which update
+-- the customer's sums, pay no more than the comparison. A piece already there is left as it is.
+CREATE TRIGGER TB_CUSTOMER_TELPIECE FOR TB_CUSTOMER
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+DECLARE VARIABLE P SMALLINT;
+BEGIN
+    IF (UPDATING) THEN
+        IF (NEW.CUSTOMERIDNO = OLD.CUSTOMERIDNO AND NEW.HOMETEL IS NOT DISTINCT FROM OLD.HOMETEL
+            AND NEW.HP IS NOT DISTINCT FROM OLD.HP AND NEW.OFFICETEL IS NOT DISTINCT FROM OLD.OFFICETEL) THEN
+            EXIT;
+    IF (NOT INSERTING) THEN
+        FOR SELECT PIECE FROM CUSTOMER_TELPIECES(OLD.HOMETEL, OLD.HP, OLD.OFFICETEL) INTO :P DO
+            DELETE FROM TB_CUSTOMER_TELPIECE WHERE PIECE = :P AND CUSTOMERIDNO = OLD.CUSTOMERIDNO;
+    IF (NOT DELETING) THEN
+        FOR SELECT PIECE FROM CUSTOMER_TELPIECES(NEW.HOMETEL, NEW.HP, NEW.OFFICETEL) INTO :P DO
+            IF (NOT EXISTS (SELECT 1 FROM TB_CUSTOMER_TELPIECE WHERE PIECE = :P AND CUSTOMERIDNO = NEW.CUSTOMERIDNO)) THEN
+                INSERT INTO TB_CUSTOMER_TELPIECE (PIECE, CUSTOMERIDNO) VALUES (:P, NEW.CUSTOMERIDNO);
+END^
+
 SET TERM ; ^
 
 -- A new database is at the current data version.
-ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 3;
+ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 4;

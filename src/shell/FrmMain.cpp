@@ -610,6 +610,9 @@ void TFrmMain::CardFindEnter()
     if (reader.model.compare(QLatin1String("KBTYPE"), Qt::CaseInsensitive) != 0 || !FindCustomerByCard)
         return;
     const QString cardNo = text.mid(std::max(reader.left, 1) - 1, std::max(reader.length, 0));
+    // A text too short to reach the card number holds none: nothing to look up or register.
+    if (cardNo.trimmed().isEmpty())
+        return;
     const qint64 customer = FindCustomerByCard(cardNo);
     edtCardFind->clear();
     if (customer >= 1) {

@@ -2,6 +2,7 @@
 
 #include "customers/FrmCustGroupCode.h"
 #include "customers/FrmCustomInfo.h"
+#include "customers/FrmFindCustomer.h"
 #include "devices/FrmReaderCidSet.h"
 #include "goods/FrmGoodsCode.h"
 #include "goods/FrmViewGoodsJaego.h"
@@ -55,6 +56,9 @@ void RegisterWorkWindows(TMyMenu& hub)
         if (!w->OpenCustomer(qint32(a.key)))
             return Created{};
         return Created{w.release()};
+    });
+    hub.registerWindow<WindowId::FindCustomer>([](TMyMenu& h, const TFindCustomerArgs& a) {
+        return Created{TFrmFindCustomer::Create(a, h.FOwnerForm)};
     });
     hub.registerWindow<WindowId::CustGroupCode>([](TMyMenu& h, const TNoArgs&) {
         TFrmCustGroupCode::Execute(h.FOwnerForm);

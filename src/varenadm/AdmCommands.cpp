@@ -327,6 +327,9 @@ const std::vector<AdmCommand>& AdmCommandTable()
          "Add the goods of an Excel workbook (.xls or .xlsx, the catalogue's nine columns, titles in the first row) "
          "and print how many were added.",
          &RunAdmImportGoods},
+        {"find-customer", "DATABASE name|tel|office|car TEXT",
+         "Print the customers the search window finds (dormant ones never): number and name, by number.",
+         &RunAdmFindCustomer},
     };
     return table;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the database creation scripts with the embedded engine and isql:
-#  - src/db/schema.sql builds a database at data version 3 whose constraints hold (flags 0/1, money
+#  - src/db/schema.sql builds a database at data version 4 whose constraints hold (flags 0/1, money
 #    defaults, unique codes and operator names, SUBSTR);
 #  - src/db/schema_v0.sql builds the pre-version-1 database, and the data module's upgrade steps turn
 #    it into exactly the schema of a new database.
@@ -114,8 +114,9 @@ WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$FUNCTION_NAME;
 EOF
 }
 
-# The data module's upgrade from data version 0 to 1 (one transaction, then its tidying), from 1 to 2
-# and from 2 to 3.
+# The data module's upgrade from data version 0 to 1 (one transaction, then its tidying), from 1 to 2,
+# from 2 to 3, and from 3 to 4 (the phone pieces' table, procedure and trigger; their fill; the table's
+# key; the version).
 upgrade_sql() {
     cat <<'EOF'
 SET AUTODDL OFF;
@@ -130,6 +131,75 @@ COMMIT;
 CREATE UNIQUE INDEX UX_TB_CUSTOMER_CARDNO ON TB_CUSTOMER COMPUTED BY (NULLIF(CARDNO, ''));
 ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 3;
 COMMIT;
+CREATE TABLE TB_CUSTOMER_TELPIECE (
+    PIECE         SMALLINT NOT NULL,
+    CUSTOMERIDNO  INTEGER NOT NULL
+);
+SET TERM ^ ;
+CREATE PROCEDURE CUSTOMER_TELPIECES (TEL1 VARCHAR(20), TEL2 VARCHAR(20), TEL3 VARCHAR(20))
+RETURNS (PIECE SMALLINT)
+AS
+DECLARE VARIABLE N INTEGER = 1;
+DECLARE VARIABLE I INTEGER;
+DECLARE VARIABLE TEL VARCHAR(20);
+DECLARE VARIABLE C VARCHAR(1);
+DECLARE VARIABLE DIGITS VARCHAR(20);
+DECLARE VARIABLE SEEN VARCHAR(300) = '';
+BEGIN
+    WHILE (N <= 3) DO
+    BEGIN
+        TEL = DECODE(N, 1, TEL1, 2, TEL2, TEL3);
+        DIGITS = '';
+        I = 1;
+        WHILE (I <= CHAR_LENGTH(TEL)) DO
+        BEGIN
+            C = SUBSTRING(TEL FROM I FOR 1);
+            IF (C >= '0' AND C <= '9') THEN
+                DIGITS = DIGITS || C;
+            I = I + 1;
+        END
+        I = 1;
+        WHILE (I <= CHAR_LENGTH(DIGITS) - 3) DO
+        BEGIN
+            IF (POSITION('|' || SUBSTRING(DIGITS FROM I FOR 4) IN SEEN) = 0) THEN
+            BEGIN
+                SEEN = SEEN || '|' || SUBSTRING(DIGITS FROM I FOR 4);
+                PIECE = CAST(SUBSTRING(DIGITS FROM I FOR 4) AS SMALLINT);
+                SUSPEND;
+            END
+            I = I + 1;
+        END
+        N = N + 1;
+    END
+END^
+
+CREATE TRIGGER TB_CUSTOMER_TELPIECE FOR TB_CUSTOMER
+ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 0
+AS
+DECLARE VARIABLE P SMALLINT;
+BEGIN
+    IF (UPDATING) THEN
+        IF (NEW.CUSTOMERIDNO = OLD.CUSTOMERIDNO AND NEW.HOMETEL IS NOT DISTINCT FROM OLD.HOMETEL
+            AND NEW.HP IS NOT DISTINCT FROM OLD.HP AND NEW.OFFICETEL IS NOT DISTINCT FROM OLD.OFFICETEL) THEN
+            EXIT;
+    IF (NOT INSERTING) THEN
+        FOR SELECT PIECE FROM CUSTOMER_TELPIECES(OLD.HOMETEL, OLD.HP, OLD.OFFICETEL) INTO :P DO
+            DELETE FROM TB_CUSTOMER_TELPIECE WHERE PIECE = :P AND CUSTOMERIDNO = OLD.CUSTOMERIDNO;
+    IF (NOT DELETING) THEN
+        FOR SELECT PIECE FROM CUSTOMER_TELPIECES(NEW.HOMETEL, NEW.HP, NEW.OFFICETEL) INTO :P DO
+            IF (NOT EXISTS (SELECT 1 FROM TB_CUSTOMER_TELPIECE WHERE PIECE = :P AND CUSTOMERIDNO = NEW.CUSTOMERIDNO)) THEN
+                INSERT INTO TB_CUSTOMER_TELPIECE (PIECE, CUSTOMERIDNO) VALUES (:P, NEW.CUSTOMERIDNO);
+END^
+
+SET TERM ; ^
+COMMIT;
+DELETE FROM TB_CUSTOMER_TELPIECE;
+INSERT INTO TB_CUSTOMER_TELPIECE (PIECE, CUSTOMERIDNO) SELECT P.PIECE, C.CUSTOMERIDNO FROM TB_CUSTOMER C CROSS JOIN CUSTOMER_TELPIECES(C.HOMETEL, C.HP, C.OFFICETEL) P WHERE C.CUSTOMERIDNO BETWEEN 1 AND 20000;
+COMMIT;
+ALTER TABLE TB_CUSTOMER_TELPIECE ADD CONSTRAINT PK_TB_CUSTOMER_TELPIECE PRIMARY KEY (PIECE, CUSTOMERIDNO);
+COMMIT;
+ALTER SEQUENCE GEN_DATA_VERSION RESTART WITH 4;
+COMMIT;
 EOF
 }
 
@@ -138,7 +208,7 @@ EOF
 db="$work/new.fdb"
 create "$db" "$schema" || exit 1
 
-value "data version is 3" "$db" "3" <<'EOF'
+value "data version is 4" "$db" "4" <<'EOF'
 SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE;
 EOF
 
@@ -310,8 +380,8 @@ SELECT GEN_ID(GEN_DATA_VERSION, 0) || '|' || (SELECT COUNT(*) FROM RDB$RELATION_
   WHERE RDB$RELATION_NAME = 'TB_CUSTOMER' AND RDB$FIELD_NAME = 'DORMANCY') FROM RDB$DATABASE;
 EOF
 
-ok "the upgrade from version 0 to 3" "$old" < <(upgrade_sql)
-value "upgraded database is at data version 3" "$old" "3" <<'EOF'
+ok "the upgrade from version 0 to 4" "$old" < <(upgrade_sql)
+value "upgraded database is at data version 4" "$old" "4" <<'EOF'
 SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE;
 EOF
 value "existing customers are active after the upgrade" "$old" "2|2" <<'EOF'

@@ -157,7 +157,9 @@ void TstDm::versionZeroIsUpgraded()
     exec("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CUSTNAME) VALUES (1, '김옛날')");
     TDm dm;
     dm.DataModuleCreate();
-    QVERIFY(env.dialogs().shown().empty());
+    // Only the progress bars of the steps that fill data, no message.
+    for (const auto& s : env.dialogs().shown())
+        QCOMPARE(s.kind, ScriptedDialogs::Kind::Progress);
     QCOMPARE(scalar(dm, "SELECT GEN_ID(GEN_DATA_VERSION, 0) FROM RDB$DATABASE"), LatestDataVersion());
     QCOMPARE(scalar(dm, "SELECT DORMANCY FROM TB_CUSTOMER WHERE CUSTOMERIDNO = 1"), 0);
     // New rows go in without naming the flag, and the flag takes 0 and 1 as the windows write them.
