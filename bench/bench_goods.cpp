@@ -15,8 +15,10 @@
 #include "db/fb/Attachment.h"
 #include "db/fb/Query.h"
 #include "db/fb/Transaction.h"
+#include "db/fb/Work.h"
 #include "goods/GoodsStore.h"
 #include "goods/StockOfDay.h"
+#include "goods/StockTotals.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -159,6 +161,53 @@ int main(int argc, char** argv)
         tr.commit();
     }
     const QString size = QStringLiteral("%1 goods, %2 sale/%3 purchase lines").arg(goods).arg(saleLines).arg(buyLines);
+
+    // The sums per period: made as the upgrade makes them for a shop that has none yet; fresh rows (the
+    // generator's sales went through the triggers) summed as the first stock read of a day does.
+    {
+        const bool missing = fb::inTransaction(db, fb::WorkOptions::readOnly(), [](fb::Transaction& tr) {
+            fb::Query q(tr, QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TB_STOCKSUM'"));
+            return !q.fetchOne();
+        });
+        if (missing) {
+            fb::inTransaction(db, fb::WorkOptions::concurrency(), [](fb::Transaction& tr) { AddStockTotals(tr); });
+            printResult(QStringLiteral("summing the history (upgrade)"), size, timed([&] { FillStockTotals(db); }), 0);
+        }
+        const auto count = [&](const QString& where) {
+            return fb::inTransaction(db, fb::WorkOptions::readOnly(), [&](fb::Transaction& tr) {
+                fb::Query q(tr, QStringLiteral("SELECT COUNT(*) FROM TB_STOCKSUM ") + where);
+                q.fetchOne();
+                return q.field(0).toInt64();
+            });
+        };
+        const auto compact = [&] {
+            const qint64 fresh = count(QStringLiteral("WHERE SSFRESH = 1"));
+            printResult(QStringLiteral("compacting %1 fresh rows").arg(fresh), size,
+                        timed([&] { CompactStockTotals(db); }), 0);
+        };
+        compact();
+        // A busy day: 300 sales of 3 lines on the last sale day, then the first stock read's compacting.
+        fb::inTransaction(db, fb::WorkOptions::concurrency(), [&](fb::Transaction& tr) {
+            fb::Query h(tr, QStringLiteral("INSERT INTO TB_SALES (SALESIDNO, SALECODE, SGJONG, SDATETIME) "
+                                           "VALUES (GEN_ID(GEN_TB_SALES_IDNO, 1), :CODE, '판매', "
+                                           "(SELECT MAX(SDATETIME) FROM TB_SALES))"));
+            fb::Query l(tr, QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDQTY) "
+                                           "VALUES (GEN_ID(GEN_TB_SALES_DETAIL_IDNO, 1), :CODE, :GD, 1)"));
+            QRandomGenerator r(11);
+            for (int i = 0; i < 300; ++i) {
+                const QString code = QStringLiteral("BENCH%1").arg(i);
+                h.param(QStringLiteral("CODE")).setString(code);
+                h.execute();
+                for (int k = 0; k < 3; ++k) {
+                    l.param(QStringLiteral("CODE")).setString(code);
+                    l.param(QStringLiteral("GD")).setInt(1 + int(r.bounded(qMax<qint64>(goods, 1))));
+                    l.execute();
+                }
+            }
+        });
+        compact();
+        std::printf("%-40s %lld rows of sums\n", "", static_cast<long long>(count(QString())));
+    }
 
     // Stock of a day.
     const QDate today = saleDay(db, QStringLiteral("MAX"));

@@ -7,6 +7,7 @@
 #include "db/fb/Error.h"
 #include "db/fb/Query.h"
 #include "db/fb/Work.h"
+#include "goods/StockTotals.h"
 
 namespace {
 
@@ -57,6 +58,16 @@ std::vector<UpgradeStep> makeSteps()
     v4.fill = [](fb::Attachment& db, const UpgradeProgress& progress) { FillPhonePieces(db, progress); };
     v4.fillText = QStringLiteral("전화번호 검색을 준비하고 있습니다.");
     steps.push_back(std::move(v4));
+
+    // 4 -> 5: the stock of a day adds sums per goods item and period instead of reading every line.
+    // The table, its procedure and the triggers come first, so that sales saved while the history is
+    // summed count too.
+    UpgradeStep v5;
+    v5.from = 4;
+    v5.schema = [](fb::Transaction& tr) { AddStockTotals(tr); };
+    v5.fill = [](fb::Attachment& db, const UpgradeProgress& progress) { FillStockTotals(db, progress); };
+    v5.fillText = QStringLiteral("재고 합계를 만들고 있습니다.");
+    steps.push_back(std::move(v5));
 
     // A later version adds its step here, and the creation script makes that version.
     return steps;

@@ -3,25 +3,22 @@
 #include "controls/GridModel.h"
 #include "db/fb/Query.h"
 #include "db/fb/Work.h"
+#include "goods/StockTotals.h"
 
 #include <QHash>
 
 namespace {
 
-// Quantities per goods number of the lines whose header is dated before the boundary. The join keeps
-// the database's own comparison of the codes; lines without a goods number fall out here.
-QHash<qint32, qint64> quantities(fb::Transaction& tr, const QString& sql, const QString& boundaryParam,
-                                 const QDateTime& boundary)
+// Quantities per goods number; rows without a goods number fall out.
+QHash<qint32, qint64> sums(fb::Query& q)
 {
-    fb::Query q(tr, sql);
-    q.param(boundaryParam).setDateTime(boundary);
     q.execute();
-    QHash<qint32, qint64> sums;
+    QHash<qint32, qint64> out;
     while (q.fetch()) {
         if (!q.field(0).isNull())
-            sums.insert(q.field(0).toInt(), q.field(1).toInt64());
+            out.insert(q.field(0).toInt(), q.field(1).toInt64());
     }
-    return sums;
+    return out;
 }
 
 } // namespace
@@ -30,21 +27,22 @@ QDateTime StockBoundary(const QDate& day) { return QDateTime(day.addDays(1), QTi
 
 QVector<TStockRow> TStockOfDay::Rows(const QDate& day)
 {
-    const QDateTime boundary = StockBoundary(day);
-    // One snapshot for the three reads, so that a purchase or sale saved meanwhile counts in all or none.
+    CompactStockTotals(db_);
+    // One snapshot for both reads, so that goods added meanwhile and their moves agree.
     fb::WorkOptions snapshot = fb::WorkOptions::concurrency();
     snapshot.transaction.readOnly = true;
     return fb::inTransaction(db_, snapshot, [&](fb::Transaction& tr) {
-        const QHash<qint32, qint64> bought = quantities(
-            tr,
-            QStringLiteral("SELECT BDGDCODE, SUM(BDQTY) FROM TB_BUY INNER JOIN TB_BUY_DETAIL ON BCODE = BDCODE "
-                           "WHERE BDATE < :EINDATE GROUP BY BDGDCODE"),
-            QStringLiteral("EINDATE"), boundary);
-        const QHash<qint32, qint64> sold = quantities(
-            tr,
-            QStringLiteral("SELECT SDGDCODE, SUM(SDQTY) FROM TB_SALES INNER JOIN TB_SALES_DETAIL ON SDCODE = SALECODE "
-                           "WHERE SDATETIME < :EOUTDATE GROUP BY SDGDCODE"),
-            QStringLiteral("EOUTDATE"), boundary);
+        // Whole years before the day's year, whole months before its month, then its days; fresh
+        // rows not yet in the sums (another PC compacting won) count at their day.
+        fb::Query sumsQuery(tr, QStringLiteral(
+            "SELECT SSGDIDNO, SUM(SSQTY) FROM TB_STOCKSUM WHERE (SSKIND = 3 AND SSDAY < :YEARSTART) "
+            "OR (SSKIND = 2 AND SSDAY >= :YEARSTART AND SSDAY < :MONTHSTART) "
+            "OR (SSKIND = 1 AND SSDAY >= :MONTHSTART AND SSDAY <= :DAY) "
+            "OR (SSFRESH = 1 AND SSDAY < :MONTHSTART) GROUP BY SSGDIDNO"));
+        sumsQuery.param(QStringLiteral("YEARSTART")).setDate(QDate(day.year(), 1, 1));
+        sumsQuery.param(QStringLiteral("MONTHSTART")).setDate(QDate(day.year(), day.month(), 1));
+        sumsQuery.param(QStringLiteral("DAY")).setDate(day);
+        const QHash<qint32, qint64> moved = sums(sumsQuery);
 
         fb::Query goods(tr, QStringLiteral("SELECT GDIDNO, GOODSNAME, GDSPEC, GDINPAY, GDINITQTY FROM TB_GOODSCODE "
                                            "ORDER BY GDIDNO"));
@@ -59,7 +57,7 @@ QVector<TStockRow> TStockOfDay::Rows(const QDate& day)
                 r.GDINPAY = goods.field(3).toMoney();
             // An unknown opening stock leaves the stock unknown, as a sum with NULL does.
             if (!goods.field(4).isNull())
-                r.JQTY = goods.field(4).toInt64() + bought.value(r.GDIDNO) - sold.value(r.GDIDNO);
+                r.JQTY = goods.field(4).toInt64() + moved.value(r.GDIDNO);
             if (r.JQTY && r.GDINPAY)
                 r.JASAN = *r.GDINPAY * *r.JQTY;
             rows.push_back(r);

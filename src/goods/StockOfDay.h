@@ -30,12 +30,12 @@ QDateTime StockBoundary(const QDate& day);
 
 // Stock of every goods item (retired ones included) as of the end of a day, by goods number.
 //
-// Stock is never stored; it is summed from the lines. Lines count only through their header (a line
-// without one, or whose header has no date, counts nothing; a purchase header without lines adds
-// nothing), and lines of goods that are not in the catalogue (number 0, deleted goods) belong to no
-// row. The sums are read per goods in one pass over each line table, inside one snapshot, instead
-// of two correlated sums per goods item: that reads each line once instead of once per goods
-// item through its goods index.
+// Lines count only through their header (a line without one, or whose header has no date, counts
+// nothing; a purchase header without lines adds nothing), and lines of goods that are not in the
+// catalogue (number 0, deleted goods) belong to no row. The figures come from the sums per year,
+// month and day that the triggers keep (goods/StockTotals): the years before the day's, the months
+// of its year before its month and the days of its month up to it, inside one snapshot, so a day
+// at the end of a long history reads a few ten thousand sums instead of every line.
 class TStockOfDay {
 public:
     explicit TStockOfDay(fb::Attachment& database) : db_(database) {}

@@ -2,6 +2,7 @@
 list(APPEND VAREN_CORE_SOURCES
   goods/GoodsStore.cpp
   goods/StockOfDay.cpp
+  goods/StockTotals.cpp
 )
 # ...and their windows.
 list(APPEND VAREN_WIDGETS_SOURCES

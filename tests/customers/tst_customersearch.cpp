@@ -430,7 +430,7 @@ void TstCustomerSearch::randomChangesKeepTheLiteralMatch()
 
 // A version-3 database with customers, upgraded: the pieces of every customer are there, the fill
 // reported its progress to the end, the search finds what the literal match finds, and the table,
-// procedure and trigger are exactly those of a new database.
+// procedure and trigger are exactly those of a new database of that version.
 void TstCustomerSearch::upgradeFillsThePiecesOfExistingCustomers()
 {
     FbTestDb old(readFile(QStringLiteral(VAREN_SOURCE_DIR "/src/db/schema_v3.sql")));
@@ -452,9 +452,15 @@ void TstCustomerSearch::upgradeFillsThePiecesOfExistingCustomers()
     QCOMPARE(ReadInt(att, S("SELECT COUNT(*) FROM TB_CUSTOMER")), 25009);
     QCOMPARE(ReadInt(att, S("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TB_CUSTOMER_TELPIECE'")), 0);
 
+    // Up to this step's version; later steps have tests of their own.
+    std::vector<UpgradeStep> toFour;
+    for (const UpgradeStep& step : DataUpgradeSteps()) {
+        if (step.from < 4)
+            toFour.push_back(step);
+    }
     QStringList texts;
     QList<QPair<qint64, qint64>> reported;
-    const UpgradeOutcome out = UpgradeDatabase(att, DataUpgradeSteps(), [&](const QString& text) {
+    const UpgradeOutcome out = UpgradeDatabase(att, toFour, [&](const QString& text) {
         texts << text;
         return [&](qint64 done, qint64 total) { reported.append({done, total}); };
     });
@@ -473,7 +479,7 @@ void TstCustomerSearch::upgradeFillsThePiecesOfExistingCustomers()
         QCOMPARE(ids(FindCustomers(att, TFindBy::Tel, S(text))), literal(all, TFindBy::Tel, S(text)));
     QVERIFY(FindCustomers(att, TFindBy::Tel, S("5678")).size() > 5000);
 
-    FbTestDb fresh(SchemaScript());
+    FbTestDb fresh(readFile(QStringLiteral(VAREN_SOURCE_DIR "/src/db/schema_v4.sql")));
     QCOMPARE(sources(att), sources(fresh.attachment()));
     // After the upgrade the trigger keeps the pieces like in a new database.
     exec(att, S("UPDATE TB_CUSTOMER SET HP = '010-0000-4321', HOMETEL = NULL WHERE CUSTOMERIDNO = 200"));

@@ -2,11 +2,15 @@
 // not, and the rows equal to the plain statement with a correlated sum per goods item on random data.
 #include "controls/GridModel.h"
 #include "db/Schema.h"
+#include "db/Upgrade.h"
 #include "db/fb/Query.h"
 #include "db/fb/Transaction.h"
+#include "db/fb/Work.h"
 #include "goods/StockOfDay.h"
+#include "goods/StockTotals.h"
 #include "support/FbTestDb.h"
 
+#include <QFile>
 #include <QRandomGenerator>
 #include <QtTest>
 
@@ -102,6 +106,21 @@ QString describe(const TStockRow& r)
              r.JASAN ? r.JASAN->toString() : QStringLiteral("NULL"));
 }
 
+// The stock of every day in [from, to] equals the plain statement's.
+void compareDays(fb::Attachment& db, const QDate& from, const QDate& to)
+{
+    TStockOfDay stock(db);
+    for (QDate day = from; day <= to; day = day.addDays(1)) {
+        const QVector<TStockRow> fast = stock.Rows(day);
+        const QVector<TStockRow> plain = plainRows(db, day);
+        QCOMPARE(fast.size(), plain.size());
+        for (int i = 0; i < fast.size(); ++i) {
+            if (!(fast[i] == plain[i]))
+                QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3").arg(day.toString(Qt::ISODate), describe(fast[i]), describe(plain[i]))));
+        }
+    }
+}
+
 } // namespace
 
 class TstStockOfDay : public QObject {
@@ -116,6 +135,8 @@ private Q_SLOTS:
     void modelGetsTheSameRows();
     void equalToThePlainStatementOnRandomData_data();
     void equalToThePlainStatementOnRandomData();
+    void compactingWhileAnotherPcSells();
+    void upgradeSumsTheHistory();
 };
 
 // One shop with every case that counts differently: the boundary of the day, a purchase of the day,
@@ -224,8 +245,9 @@ void TstStockOfDay::equalToThePlainStatementOnRandomData()
     FbTestDb db(SchemaScript());
     fb::Attachment& a = db.attachment();
     const int goodsCount = 40;
-    const QDate first(2024, 5, 1);
-    const int days = 8;
+    // Across a year end and two month ends: the sums per year, month and day all take part.
+    const QDate first(2023, 12, 20);
+    const int days = 45;
 
     fb::Transaction tr(a);
     tr.start();
@@ -290,17 +312,155 @@ void TstStockOfDay::equalToThePlainStatementOnRandomData()
     fb::executeImmediate(tr, QStringLiteral("DELETE FROM TB_GOODSCODE WHERE MOD(GDIDNO, 13) = 0"));
     tr.commit();
 
-    TStockOfDay stock(a);
-    for (int d = -2; d <= days + 1; ++d) {
-        const QDate day = first.addDays(d);
-        const QVector<TStockRow> fast = stock.Rows(day);
-        const QVector<TStockRow> plain = plainRows(a, day);
-        QCOMPARE(fast.size(), plain.size());
-        for (int i = 0; i < fast.size(); ++i) {
-            if (!(fast[i] == plain[i]))
-                QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3").arg(day.toString(Qt::ISODate), describe(fast[i]), describe(plain[i]))));
-        }
+    compareDays(a, first.addDays(-2), first.addDays(days + 1));
+    compareDays(a, QDate(2025, 1, 1), QDate(2025, 1, 1));
+
+    // Every change a line or a header can go through, with compacting now and then: headers moved to
+    // another month, within their month, to no date and back, deleted and given to lines that had
+    // none; lines moved to another header, another item or no item, their quantities changed, deleted.
+    const auto randomCode = [&] { return QStringLiteral("C%1").arg(1 + r.bounded(160), 6, 10, QLatin1Char('0')); };
+    for (int step = 0; step < 120; ++step) {
+        const bool sale = r.bounded(3) != 0;
+        const QString header = sale ? QStringLiteral("TB_SALES") : QStringLiteral("TB_BUY");
+        const QString headerCode = sale ? QStringLiteral("SALECODE") : QStringLiteral("BCODE");
+        const QString headerDate = sale ? QStringLiteral("SDATETIME") : QStringLiteral("BDATE");
+        const QString lines = sale ? QStringLiteral("TB_SALES_DETAIL") : QStringLiteral("TB_BUY_DETAIL");
+        const QString p = sale ? QStringLiteral("SD") : QStringLiteral("BD");
+        const QString code = randomCode();
+        fb::inTransaction(a, fb::WorkOptions::readCommitted(), [&](fb::Transaction& t) {
+            const auto run = [&](const QString& sql, const std::function<void(fb::Query&)>& bind) {
+                fb::Query q(t, sql);
+                bind(q);
+                q.execute();
+            };
+            switch (r.bounded(6)) {
+            case 0:
+                run(QStringLiteral("UPDATE %1 SET %2 = :WHEN WHERE %3 = :CODE").arg(header, headerDate, headerCode),
+                    [&](fb::Query& q) {
+                        q.param(QStringLiteral("WHEN")).setDateTime(when());
+                        q.param(QStringLiteral("CODE")).setString(code);
+                    });
+                break;
+            case 1:
+                run(QStringLiteral("DELETE FROM %1 WHERE %2 = :CODE").arg(header, headerCode),
+                    [&](fb::Query& q) { q.param(QStringLiteral("CODE")).setString(code); });
+                break;
+            case 2:
+                run(QStringLiteral("UPDATE OR INSERT INTO %1 (%2IDNO, %3, %4) VALUES (:ID, :CODE, :WHEN) MATCHING (%3)")
+                        .arg(header, sale ? QStringLiteral("SALES") : QStringLiteral("BUY"), headerCode, headerDate),
+                    [&](fb::Query& q) {
+                        q.param(QStringLiteral("ID")).setInt(1000 + step);
+                        q.param(QStringLiteral("CODE")).setString(code);
+                        q.param(QStringLiteral("WHEN")).setDateTime(when());
+                    });
+                break;
+            case 3:
+                run(QStringLiteral("UPDATE %1 SET %2CODE = :CODE WHERE MOD(%2IDNO, 37) = :K").arg(lines, p), [&](fb::Query& q) {
+                    q.param(QStringLiteral("CODE")).setString(code);
+                    q.param(QStringLiteral("K")).setInt(int(r.bounded(37)));
+                });
+                break;
+            case 4: {
+                const std::optional<qint32> gd = goodsNo();
+                run(QStringLiteral("UPDATE %1 SET %2GDCODE = :GD, %2QTY = %2QTY + :ADD WHERE MOD(%2IDNO, 23) = :K").arg(lines, p),
+                    [&](fb::Query& q) {
+                        if (gd && r.bounded(2) == 0)
+                            q.param(QStringLiteral("GD")).setInt(*gd);
+                        else if (!gd)
+                            q.param(QStringLiteral("GD")).setNull();
+                        else
+                            q.param(QStringLiteral("GD")).setInt(1 + int(r.bounded(goodsCount)));
+                        q.param(QStringLiteral("ADD")).setInt(int(r.bounded(-3, 4)));
+                        q.param(QStringLiteral("K")).setInt(int(r.bounded(23)));
+                    });
+                break;
+            }
+            default:
+                run(QStringLiteral("DELETE FROM %1 WHERE MOD(%2IDNO, 41) = :K").arg(lines, p),
+                    [&](fb::Query& q) { q.param(QStringLiteral("K")).setInt(int(r.bounded(41))); });
+                break;
+            }
+        });
+        if (r.bounded(10) == 0)
+            CompactStockTotals(a);
     }
+    compareDays(a, first.addDays(-2), first.addDays(days + 1));
+
+    // Summing anew gives the same stock.
+    FillStockTotals(a);
+    compareDays(a, first.addDays(-2), first.addDays(days + 1));
+}
+
+// A sale another PC has not committed yet is left fresh by compacting, and counts once it commits;
+// fresh rows that another PC is compacting count all the same.
+void TstStockOfDay::compactingWhileAnotherPcSells()
+{
+    FbTestDb db(SchemaScript());
+    fb::Attachment& a = db.attachment();
+    goods(a, 1, QStringLiteral("장미"), 10, 1000);
+    header(a, true, 1, QStringLiteral("S1"), QDateTime(QDate(2024, 1, 5), QTime(10, 0)));
+    line(a, true, 1, QStringLiteral("S1"), 1, 2);
+
+    fb::Attachment other;
+    other.attach(db.params());
+    fb::Transaction open(other);
+    open.start();
+    fb::executeImmediate(open, QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDQTY) VALUES (2, 'S1', 1, 3)"));
+    CompactStockTotals(a);
+    open.commit();
+    CompactStockTotals(a);
+    QCOMPARE(TStockOfDay(a).Rows(QDate(2024, 2, 1)).value(0).JQTY, std::optional<qint64>(5));
+    compareDays(a, QDate(2024, 1, 4), QDate(2024, 2, 2));
+
+    // While another PC is in the middle of compacting, this one gives way and counts the fresh rows
+    // at their days.
+    header(a, true, 2, QStringLiteral("S2"), QDateTime(QDate(2024, 1, 20), QTime(10, 0)));
+    line(a, true, 3, QStringLiteral("S2"), 1, 4);
+    fb::Transaction compacting(other, fb::TransactionOptions::concurrency());
+    compacting.start();
+    fb::executeImmediate(compacting, QStringLiteral("DELETE FROM TB_STOCKSUM WHERE SSFRESH = 1"));
+    QCOMPARE(TStockOfDay(a).Rows(QDate(2024, 3, 1)).value(0).JQTY, std::optional<qint64>(1));
+    compareDays(a, QDate(2024, 1, 19), QDate(2024, 1, 21));
+    compacting.rollback();
+}
+
+// A shop from before the sums, upgraded: the fill reports its progress to the end, the stock of
+// every day equals the plain statement's, and the triggers keep the sums from then on.
+void TstStockOfDay::upgradeSumsTheHistory()
+{
+    QFile script(QStringLiteral(VAREN_SOURCE_DIR "/src/db/schema_v4.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    FbTestDb db(QString::fromUtf8(script.readAll()));
+    fb::Attachment& a = db.attachment();
+    goods(a, 1, QStringLiteral("장미"), 10, 1000);
+    goods(a, 2, QStringLiteral("화분"), 0, 500);
+    header(a, true, 1, QStringLiteral("S1"), QDateTime(QDate(2023, 12, 31), QTime(23, 59, 59)));
+    line(a, true, 1, QStringLiteral("S1"), 1, 2);
+    line(a, true, 2, QStringLiteral("S1"), 2, 1);
+    header(a, true, 2, QStringLiteral("S2"), QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    line(a, true, 3, QStringLiteral("S2"), 1, 3);
+    header(a, false, 1, QStringLiteral("B1"), QDateTime(QDate(2024, 2, 10), QTime(9, 0)));
+    line(a, false, 1, QStringLiteral("B1"), 2, 20);
+
+    QStringList texts;
+    qint64 lastDone = -1, lastTotal = -1;
+    const UpgradeOutcome out = UpgradeDatabase(a, DataUpgradeSteps(), [&](const QString& text) {
+        texts << text;
+        return [&](qint64 done, qint64 total) {
+            lastDone = done;
+            lastTotal = total;
+        };
+    });
+    QVERIFY2(out.ok(), qPrintable(out.error));
+    QCOMPARE(out.version, LatestDataVersion());
+    QVERIFY(texts.contains(QStringLiteral("재고 합계를 만들고 있습니다.")));
+    QCOMPARE(lastDone, lastTotal);
+    compareDays(a, QDate(2023, 12, 30), QDate(2024, 3, 1));
+
+    header(a, true, 3, QStringLiteral("S3"), QDateTime(QDate(2024, 2, 11), QTime(12, 0)));
+    line(a, true, 4, QStringLiteral("S3"), 2, 5);
+    QCOMPARE(TStockOfDay(a).Rows(QDate(2024, 2, 11)).value(1).JQTY, std::optional<qint64>(14));
+    compareDays(a, QDate(2024, 2, 9), QDate(2024, 2, 12));
 }
 
 QTEST_GUILESS_MAIN(TstStockOfDay)

@@ -131,7 +131,7 @@ void TstAdmDb::createThenVersion()
     tr.start();
     fb::Query q(tr, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'TB_'");
     QVERIFY(q.fetchOne());
-    QCOMPARE(q.field(0).toInt(), 21);
+    QCOMPARE(q.field(0).toInt(), 22);
     fb::executeImmediate(tr, "INSERT INTO TB_SALES (SALESIDNO, SALECODE) VALUES (1, '20261216000001')");
     QVERIFY_THROWS_EXCEPTION(fb::Error, fb::executeImmediate(tr, "INSERT INTO TB_SALES (SALESIDNO, SALECODE) VALUES (2, '20261216000001')"));
     QVERIFY_THROWS_EXCEPTION(fb::Error, fb::executeImmediate(tr, "INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPYN) VALUES (1, 2)"));
