@@ -222,24 +222,15 @@ int runVersion(const QStringList& args, AdmIo& io)
     const std::optional<AdmDatabase> target = AdmDatabaseArgument(*findCommand(QStringLiteral("version")), args, io, status);
     if (!target)
         return status;
-    fb::Attachment db;
-    if (!AttachAdmDatabase(*target, db, io))
+    std::optional<qint64> version;
+    if (const int failed = WithAdmDatabase(*target, io, [&](fb::Attachment& db) { version = ReadDataVersion(db); }))
+        return failed;
+    if (!version) {
+        io.err << "varenadm: the database has no data version (GEN_DATA_VERSION)\n";
         return AdmExit::Failed;
-    try {
-        const std::optional<qint64> version = ReadDataVersion(db);
-        db.detach();
-        if (!version) {
-            io.err << "varenadm: the database has no data version (GEN_DATA_VERSION)\n";
-            return AdmExit::Failed;
-        }
-        AdmOutput(io.out).line({QString::number(*version)});
-        return AdmExit::Ok;
-    } catch (const fb::Error& e) {
-        io.err << "varenadm: " << e.message() << '\n';
-    } catch (const std::exception& e) {
-        io.err << "varenadm: " << e.what() << '\n';
     }
-    return AdmExit::Failed;
+    AdmOutput(io.out).line({QString::number(*version)});
+    return AdmExit::Ok;
 }
 
 // lunar and solar share their head: one DATE as YYYY-MM-DD, split into its numbers.
@@ -512,6 +503,15 @@ std::optional<AdmDatabase> ParseAdmDatabase(const QString& arg, QString& error)
 std::optional<AdmDatabase> AdmDatabaseArgument(const AdmCommand& command, const QStringList& args, AdmIo& io,
                                                int& status)
 {
+    QStringList rest;
+    return AdmDatabaseArguments(command, args, 0,
+                                QStringLiteral("expected exactly one %1").arg(QLatin1String(command.arguments)), rest,
+                                io, status);
+}
+
+std::optional<AdmDatabase> AdmDatabaseArguments(const AdmCommand& command, const QStringList& args, int more,
+                                                const QString& expected, QStringList& rest, AdmIo& io, int& status)
+{
     AdmArgs parsed;
     QString error;
     if (!ParseAdmArgs(args, {}, {}, parsed, error)) {
@@ -522,13 +522,14 @@ std::optional<AdmDatabase> AdmDatabaseArgument(const AdmCommand& command, const 
         status = showHelp(command, io.out);
         return std::nullopt;
     }
-    if (parsed.positional.size() != 1) {
-        status = usageError(command, QStringLiteral("expected exactly one %1").arg(QLatin1String(command.arguments)), io.err);
+    if (parsed.positional.size() != more + 1) {
+        status = usageError(command, expected, io.err);
         return std::nullopt;
     }
     std::optional<AdmDatabase> d = ParseAdmDatabase(parsed.positional.first(), error);
     if (!d)
         status = usageError(command, error, io.err);
+    rest = parsed.positional.mid(1);
     return d;
 }
 
@@ -551,4 +552,21 @@ bool AttachAdmDatabase(const AdmDatabase& database, fb::Attachment& db, AdmIo& i
     if (!database.onServer)
         io.err << "varenadm: a database file is opened by varenadm itself; close the program that uses it and try again.\n";
     return false;
+}
+
+int WithAdmDatabase(const AdmDatabase& database, AdmIo& io, const std::function<void(fb::Attachment&)>& work)
+{
+    fb::Attachment db;
+    if (!AttachAdmDatabase(database, db, io))
+        return AdmExit::Failed;
+    try {
+        work(db);
+        db.detach();
+        return AdmExit::Ok;
+    } catch (const fb::Error& e) {
+        io.err << "varenadm: " << e.message() << '\n';
+    } catch (const std::exception& e) {
+        io.err << "varenadm: " << e.what() << '\n';
+    }
+    return AdmExit::Failed;
 }

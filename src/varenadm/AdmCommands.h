@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -104,9 +105,18 @@ std::optional<AdmDatabase> ParseAdmDatabase(const QString& arg, QString& error);
 std::optional<AdmDatabase> AdmDatabaseArgument(const AdmCommand& command, const QStringList& args, AdmIo& io,
                                                int& status);
 
+// The same with `more` positional arguments after DATABASE, given back in `rest`; another count is a
+// usage error saying `expected`.
+std::optional<AdmDatabase> AdmDatabaseArguments(const AdmCommand& command, const QStringList& args, int more,
+                                                const QString& expected, QStringList& rest, AdmIo& io, int& status);
+
 // Opens the database; false after the message on io.err (a file that is not there, the engine's
 // refusal, and for a file the reminder that the program must be closed).
 bool AttachAdmDatabase(const AdmDatabase& database, fb::Attachment& db, AdmIo& io);
+
+// Opens the database, runs `work` on it and closes it: AdmExit::Ok, or AdmExit::Failed after the
+// message on io.err when it cannot be opened or `work` throws.
+int WithAdmDatabase(const AdmDatabase& database, AdmIo& io, const std::function<void(fb::Attachment&)>& work);
 
 // ---- commands in their own files ---------------------------------------------------------------
 

@@ -2,9 +2,6 @@
 #include "varenadm/AdmCommands.h"
 
 #include "customers/CustomerSearch.h"
-#include "db/fb/Error.h"
-
-#include <exception>
 
 namespace {
 
@@ -26,36 +23,19 @@ std::optional<TFindBy> conditionNamed(const QString& name)
 int RunAdmFindCustomer(const QStringList& args, AdmIo& io)
 {
     const AdmCommand& self = AdmCommandNamed("find-customer");
-    const auto usage = [&](const QString& message, AdmIo& to) { return AdmUsageError(self, message, to); };
-    AdmArgs parsed;
-    QString error;
-    if (!ParseAdmArgs(args, {}, {}, parsed, error))
-        return usage(error, io);
-    if (parsed.help)
-        return AdmCommandHelp(self, io);
-    if (parsed.positional.size() != 3)
-        return usage(QStringLiteral("expected DATABASE, a condition and TEXT"), io);
-    const std::optional<AdmDatabase> database = ParseAdmDatabase(parsed.positional.at(0), error);
+    int status = AdmExit::Ok;
+    QStringList rest;
+    const std::optional<AdmDatabase> database = AdmDatabaseArguments(
+        self, args, 2, QStringLiteral("expected DATABASE, a condition and TEXT"), rest, io, status);
     if (!database)
-        return usage(error, io);
-    const std::optional<TFindBy> by = conditionNamed(parsed.positional.at(1));
+        return status;
+    const std::optional<TFindBy> by = conditionNamed(rest.at(0));
     if (!by)
-        return usage(QStringLiteral("the condition is name, tel, office or car, not: ") + parsed.positional.at(1), io);
+        return AdmUsageError(self, QStringLiteral("the condition is name, tel, office or car, not: ") + rest.at(0), io);
 
-    fb::Attachment db;
-    if (!AttachAdmDatabase(*database, db, io))
-        return AdmExit::Failed;
     QVector<TFoundCustomer> found;
-    try {
-        found = FindCustomers(db, *by, parsed.positional.at(2));
-        db.detach();
-    } catch (const fb::Error& e) {
-        io.err << "varenadm: " << e.message() << '\n';
-        return AdmExit::Failed;
-    } catch (const std::exception& e) {
-        io.err << "varenadm: " << e.what() << '\n';
-        return AdmExit::Failed;
-    }
+    if (const int failed = WithAdmDatabase(*database, io, [&](fb::Attachment& db) { found = FindCustomers(db, *by, rest.at(1)); }))
+        return failed;
     AdmOutput out(io.out);
     for (const TFoundCustomer& c : found)
         out.line({QString::number(c.CustomerIdNo), c.CustName});

@@ -7,8 +7,6 @@
 
 #include <QFileInfo>
 
-#include <exception>
-
 namespace {
 
 // The window's texts break lines as the system's message boxes do.
@@ -22,21 +20,15 @@ QString plain(QString message)
 int RunAdmImportGoods(const QStringList& args, AdmIo& io)
 {
     const AdmCommand& self = AdmCommandNamed("import-goods");
-    const auto usage = [&](const QString& message, AdmIo& to) { return AdmUsageError(self, message, to); };
-    AdmArgs parsed;
-    QString error;
-    if (!ParseAdmArgs(args, {}, {}, parsed, error))
-        return usage(error, io);
-    if (parsed.help)
-        return AdmCommandHelp(self, io);
-    if (parsed.positional.size() != 2)
-        return usage(QStringLiteral("expected DATABASE and FILE"), io);
-    const std::optional<AdmDatabase> database = ParseAdmDatabase(parsed.positional.at(0), error);
+    int status = AdmExit::Ok;
+    QStringList rest;
+    const std::optional<AdmDatabase> database =
+        AdmDatabaseArguments(self, args, 1, QStringLiteral("expected DATABASE and FILE"), rest, io, status);
     if (!database)
-        return usage(error, io);
-    if (parsed.positional.at(1).isEmpty())
-        return usage(QStringLiteral("the file name is empty"), io);
-    const QString file = QFileInfo(parsed.positional.at(1)).absoluteFilePath();
+        return status;
+    if (rest.at(0).isEmpty())
+        return AdmUsageError(self, QStringLiteral("the file name is empty"), io);
+    const QString file = QFileInfo(rest.at(0)).absoluteFilePath();
 
     // The file first: a workbook that cannot be read never opens the database.
     const TWorkbookResult read = ReadWorkbook(file);
@@ -44,20 +36,9 @@ int RunAdmImportGoods(const QStringList& args, AdmIo& io)
         io.err << "varenadm: " << file << ": " << plain(read.message) << '\n';
         return AdmExit::Failed;
     }
-    fb::Attachment db;
-    if (!AttachAdmDatabase(*database, db, io))
-        return AdmExit::Failed;
     TGoodsImportResult result;
-    try {
-        result = TGoodsImport(db).ImportSheet(read.sheet);
-        db.detach();
-    } catch (const fb::Error& e) {
-        io.err << "varenadm: " << e.message() << '\n';
-        return AdmExit::Failed;
-    } catch (const std::exception& e) {
-        io.err << "varenadm: " << e.what() << '\n';
-        return AdmExit::Failed;
-    }
+    if (const int failed = WithAdmDatabase(*database, io, [&](fb::Attachment& db) { result = TGoodsImport(db).ImportSheet(read.sheet); }))
+        return failed;
     using Status = TGoodsImportResult::Status;
     if (result.status == Status::Invalid) {
         io.err << "varenadm: " << file << ": " << plain(result.message) << '\n';

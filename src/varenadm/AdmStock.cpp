@@ -2,44 +2,25 @@
 #include "varenadm/AdmCommands.h"
 
 #include "app/Formats.h"
-#include "db/fb/Error.h"
 #include "goods/StockOfDay.h"
 
-#include <exception>
 
 int RunAdmStock(const QStringList& args, AdmIo& io)
 {
     const AdmCommand& self = AdmCommandNamed("stock");
-    const auto usage = [&](const QString& message, AdmIo& to) { return AdmUsageError(self, message, to); };
-    AdmArgs parsed;
-    QString error;
-    if (!ParseAdmArgs(args, {}, {}, parsed, error))
-        return usage(error, io);
-    if (parsed.help)
-        return AdmCommandHelp(self, io);
-    if (parsed.positional.size() != 2)
-        return usage(QStringLiteral("expected DATABASE and YYYY-MM-DD"), io);
-    const std::optional<AdmDatabase> database = ParseAdmDatabase(parsed.positional.at(0), error);
+    int status = AdmExit::Ok;
+    QStringList rest;
+    const std::optional<AdmDatabase> database =
+        AdmDatabaseArguments(self, args, 1, QStringLiteral("expected DATABASE and YYYY-MM-DD"), rest, io, status);
     if (!database)
-        return usage(error, io);
-    const std::optional<QDate> day = StrToDate(parsed.positional.at(1));
+        return status;
+    const std::optional<QDate> day = StrToDate(rest.at(0));
     if (!day)
-        return usage(QStringLiteral("not a date as YYYY-MM-DD: ") + parsed.positional.at(1), io);
+        return AdmUsageError(self, QStringLiteral("not a date as YYYY-MM-DD: ") + rest.at(0), io);
 
-    fb::Attachment db;
-    if (!AttachAdmDatabase(*database, db, io))
-        return AdmExit::Failed;
     QVector<TStockRow> rows;
-    try {
-        rows = TStockOfDay(db).Rows(*day);
-        db.detach();
-    } catch (const fb::Error& e) {
-        io.err << "varenadm: " << e.message() << '\n';
-        return AdmExit::Failed;
-    } catch (const std::exception& e) {
-        io.err << "varenadm: " << e.what() << '\n';
-        return AdmExit::Failed;
-    }
+    if (const int failed = WithAdmDatabase(*database, io, [&](fb::Attachment& db) { rows = TStockOfDay(db).Rows(*day); }))
+        return failed;
     AdmOutput out(io.out);
     for (const TStockRow& r : rows) {
         out.line({QString::number(r.GDIDNO), r.GOODSNAME, r.GDSPEC, r.JQTY ? QString::number(*r.JQTY) : QString(),
