@@ -7,6 +7,7 @@
 #include "db/fb/Generator.h"
 #include "db/fb/Query.h"
 #include "db/fb/Transaction.h"
+#include "goods/StockTotals.h"
 #include "office/Anniversary.h"
 #include "sales/SalesPosting.h"
 #include "sales/SalesRules.h"
@@ -473,6 +474,7 @@ private:
     void purchases(fb::Transaction& tr);
     void counters(fb::Transaction& tr);
     void moveGenerators();
+    void switchStockTriggers(bool on);
 
     int connectionsToUse() const;
     std::vector<IndexName> switchOffIndexes();
@@ -1099,6 +1101,16 @@ int Generator::connectionsToUse() const
     return size_.customers + size_.sales >= kBulkRows ? 4 : 1;
 }
 
+void Generator::switchStockTriggers(bool on)
+{
+    fb::Transaction tr(db_);
+    tr.start();
+    for (const QString& name : StockTotalsTriggers())
+        fb::executeImmediate(tr, QStringLiteral("ALTER TRIGGER %1 %2").arg(name, on ? QStringLiteral("ACTIVE")
+                                                                                    : QStringLiteral("INACTIVE")));
+    tr.commit();
+}
+
 std::vector<IndexName> Generator::switchOffIndexes()
 {
     std::vector<IndexName> out;
@@ -1281,6 +1293,9 @@ ShopStats Generator::run()
     }
     const bool bulk = connections > 1 || size_.customers + size_.sales >= kBulkRows;
     const std::vector<IndexName> indexes = bulk ? switchOffIndexes() : std::vector<IndexName>();
+    // A sale's header and lines may go in through different writers, which the stock triggers cannot
+    // see across: they are off while filling and the stock is summed once at the end.
+    switchStockTriggers(false);
     try {
         std::vector<std::vector<Job>> lanes(static_cast<size_t>(connections));
         // The caller's writer first stores the groups, goods and suppliers, which the sales need, and
@@ -1324,11 +1339,14 @@ ShopStats Generator::run()
             std::vector<std::unique_ptr<fb::Attachment>> none;
             abort_ = false;
             rebuildIndexes(indexes, none);
+            switchStockTriggers(true);
         } catch (...) {
         }
         throw;
     }
     rebuildIndexes(indexes, extra);
+    switchStockTriggers(true);
+    FillStockTotals(db_);
     moveGenerators();
     stats_.seconds = double(t.nsecsElapsed()) / 1e9;
     return stats_;

@@ -151,6 +151,14 @@ QStringList StockTotalsDdl()
     };
 }
 
+QStringList StockTotalsTriggers()
+{
+    QStringList names;
+    for (const LineTables* t : {&kSales, &kBuys})
+        names << fill(QStringLiteral("TR_$LINES_STOCK"), *t) << fill(QStringLiteral("TR_$HEADER_STOCK"), *t);
+    return names;
+}
+
 void AddStockTotals(fb::Transaction& tr)
 {
     // The DDL of one transaction is all there or all missing.

@@ -17,6 +17,8 @@ class Transaction;
 
 // The table, its indexes and the four triggers, one statement each, as the creation script has them.
 QStringList StockTotalsDdl();
+// The names of the four triggers, for a bulk load that switches them off and sums afterwards.
+QStringList StockTotalsTriggers();
 // Creates what is missing of them (an upgrade that failed after its schema part runs again).
 void AddStockTotals(fb::Transaction& tr);
 // Sums every sale and purchase line into the table anew, in one snapshot: moves saved by other PCs

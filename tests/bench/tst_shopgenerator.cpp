@@ -11,6 +11,7 @@
 #include "db/fb/Error.h"
 #include "db/fb/Query.h"
 #include "db/fb/Transaction.h"
+#include "goods/StockOfDay.h"
 #include "office/Anniversary.h"
 #include "sales/SalesPosting.h"
 #include "sales/SalesRules.h"
@@ -433,8 +434,24 @@ private slots:
         QCOMPARE(shopDigest(shop.attachment()), shopDigest(db()));
         QVERIFY(lines.contains(QStringLiteral("customers 500/500")));
         QVERIFY(lines.contains(QStringLiteral("sales 2000/2000")));
-        // Every index is on again, and the others' attachments are gone.
+        // Every index and trigger is on again, and the others' attachments are gone.
         QCOMPARE(scalar(shop.attachment(), QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1")), 0);
+        QCOMPARE(scalar(shop.attachment(), QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_INACTIVE = 1")), 0);
+        // The stock sums hold the sales and purchases although headers and lines went in apart.
+        const qint64 dayNo = scalar(shop.attachment(), QStringLiteral("SELECT CAST(MAX(SDATETIME) AS DATE) - DATE '2000-01-01' FROM TB_SALES"));
+        const QDate day = QDate(2000, 1, 1).addDays(dayNo);
+        const QVector<TStockRow> rows = TStockOfDay(shop.attachment()).Rows(day);
+        QCOMPARE(rows.size(), qsizetype(scalar(shop.attachment(), QStringLiteral("SELECT COUNT(*) FROM TB_GOODSCODE"))));
+        qint64 sum = 0;
+        for (const TStockRow& r : rows)
+            sum += r.JQTY.value_or(0);
+        QCOMPARE(sum, scalar(shop.attachment(), QStringLiteral(
+                          "SELECT (SELECT SUM(GDINITQTY) FROM TB_GOODSCODE) "
+                          "+ (SELECT COALESCE(SUM(BDQTY), 0) FROM TB_BUY JOIN TB_BUY_DETAIL ON BDCODE = BCODE "
+                          "   JOIN TB_GOODSCODE ON GDIDNO = BDGDCODE WHERE BDATE < DATEADD(1 DAY TO CAST('%1' AS DATE))) "
+                          "- (SELECT COALESCE(SUM(SDQTY), 0) FROM TB_SALES JOIN TB_SALES_DETAIL ON SDCODE = SALECODE "
+                          "   JOIN TB_GOODSCODE ON GDIDNO = SDGDCODE WHERE SDATETIME < DATEADD(1 DAY TO CAST('%1' AS DATE))) "
+                          "FROM RDB$DATABASE").arg(day.toString(Qt::ISODate))));
         QCOMPARE(scalar(shop.attachment(), QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0")), 1);
         // The indexes work: a lookup by mobile number finds its customer.
         QCOMPARE(scalar(shop.attachment(), QStringLiteral("SELECT CUSTOMERIDNO FROM TB_CUSTOMER WHERE HP = '%1'").arg(GeneratedMobile(321))),
@@ -620,6 +637,7 @@ private slots:
         QCOMPARE(scalar(a, QStringLiteral("SELECT COUNT(*) FROM TB_SALES")), 1);
         QCOMPARE(scalar(a, QStringLiteral("SELECT GEN_ID(GEN_TB_CUSTOMER_IDNO, 0) FROM RDB$DATABASE")), 0);
         QCOMPARE(scalar(a, QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_INACTIVE = 1")), 0);
+        QCOMPARE(scalar(a, QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_INACTIVE = 1")), 0);
         QCOMPARE(scalar(a, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$SYSTEM_FLAG = 0")), 1);
     }
 
