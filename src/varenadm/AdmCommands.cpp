@@ -314,6 +314,9 @@ const std::vector<AdmCommand>& AdmCommandTable()
         {"stock", "DATABASE YYYY-MM-DD",
          "Print the stock of every goods item at the end of a day: number, name, size or unit, quantity, value.",
          &RunAdmStock},
+        {"stock-sums", "DATABASE",
+         "Make the stock sums anew from the sale and purchase lines (they are kept as sales are saved).",
+         &RunAdmStockSums},
         {"import-goods", "DATABASE FILE",
          "Add the goods of an Excel workbook (.xls or .xlsx, the catalogue's nine columns, titles in the first row) "
          "and print how many were added.",

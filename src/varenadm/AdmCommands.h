@@ -129,5 +129,6 @@ int AdmCommandHelp(const AdmCommand& command, AdmIo& io);
 
 int RunAdmReceipt(const QStringList& args, AdmIo& io);   // AdmReceipt.cpp
 int RunAdmStock(const QStringList& args, AdmIo& io);     // AdmStock.cpp
+int RunAdmStockSums(const QStringList& args, AdmIo& io);   // AdmStockSums.cpp
 int RunAdmImportGoods(const QStringList& args, AdmIo& io);   // AdmImportGoods.cpp
 int RunAdmFindCustomer(const QStringList& args, AdmIo& io);   // AdmFindCustomer.cpp

@@ -36,6 +36,7 @@ private Q_SLOTS:
     void wrongArguments_data();
     void wrongArguments();
     void missingDatabaseFails();
+    void sumsAreMadeAnew();
 };
 
 void TstAdmStock::initTestCase()
@@ -115,6 +116,26 @@ void TstAdmStock::missingDatabaseFails()
     QCOMPARE(r.status, 1);
     QCOMPARE(r.out, QString());
     QVERIFY2(r.err.contains(QStringLiteral("no such database file")), qPrintable(r.err));
+}
+
+// Sums spoiled behind the triggers' back (a purchase line written with them off) are made anew.
+void TstAdmStock::sumsAreMadeAnew()
+{
+    FbTestDb db(SchemaScript());
+    exec(db.attachment(), QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDINPAY, GDINITQTY) VALUES (1, '장미', 100, 5)"));
+    exec(db.attachment(), QStringLiteral("INSERT INTO TB_BUY (BUYIDNO, BCODE, BDATE) VALUES (1, 'B1', '2024-03-11 09:00:00')"));
+    exec(db.attachment(), QStringLiteral("ALTER TRIGGER TR_TB_BUY_DETAIL_STOCK INACTIVE"));
+    exec(db.attachment(), QStringLiteral("INSERT INTO TB_BUY_DETAIL (BDIDNO, BDCODE, BDGDCODE, BDQTY) VALUES (1, 'B1', 1, 4)"));
+    exec(db.attachment(), QStringLiteral("ALTER TRIGGER TR_TB_BUY_DETAIL_STOCK ACTIVE"));
+    const QStringList stock{QStringLiteral("stock"), db.path(), QStringLiteral("2024-03-11")};
+    QCOMPARE(RunAdm(stock).out, QStringLiteral("1\t장미\t\t5\t500\n"));
+
+    const AdmResult r = RunAdm({QStringLiteral("stock-sums"), db.path()});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QString());
+    QCOMPARE(r.err, QStringLiteral("varenadm: the stock sums were made anew\n"));
+    QCOMPARE(RunAdm(stock).out, QStringLiteral("1\t장미\t\t9\t900\n"));
+    QCOMPARE(RunAdm({QStringLiteral("stock-sums"), db.path(), QStringLiteral("extra")}).status, 2);
 }
 
 QTEST_GUILESS_MAIN(TstAdmStock)
