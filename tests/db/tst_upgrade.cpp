@@ -10,6 +10,7 @@
 #include "db/fb/Query.h"
 #include "db/fb/Script.h"
 #include "db/fb/Work.h"
+#include "support/DbRead.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
@@ -75,11 +76,6 @@ qint64 scalar(fb::Attachment& db, const QString& sql)
         fb::Query q(tr, sql);
         return q.fetchOne() ? q.field(0).toInt64() : qint64(-1);
     });
-}
-
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::inTransaction(db, fb::WorkOptions::concurrency(), [&](fb::Transaction& tr) { fb::executeImmediate(tr, sql); });
 }
 
 // A step after the newest version: a side table with a row per customer, filled in short runs. It
@@ -161,7 +157,7 @@ private Q_SLOTS:
         QFETCH(QString, script);
         FbTestDb fresh(SchemaScript());
         FbTestDb old(readFile(kDbFolder + QLatin1Char('/') + script));
-        exec(old.attachment(), QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CUSTNAME) VALUES (1, '김옛날')"));
+        Exec(old.attachment(), QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CUSTNAME) VALUES (1, '김옛날')"));
         const UpgradeOutcome out = UpgradeDatabase(old.attachment(), DataUpgradeSteps());
         QVERIFY2(out.ok(), qPrintable(out.error));
         QCOMPARE(out.version, LatestDataVersion());
@@ -215,7 +211,7 @@ private Q_SLOTS:
     void stepsRunInOrderFromTheVersionFound()
     {
         FbTestDb db(SchemaScript());
-        exec(db.attachment(), QStringLiteral("CREATE TABLE TB_LOG (N INTEGER)"));
+        Exec(db.attachment(), QStringLiteral("CREATE TABLE TB_LOG (N INTEGER)"));
         std::vector<UpgradeStep> steps;
         for (qint64 from : {qint64(0), LatestDataVersion(), LatestDataVersion() + 1}) {
             UpgradeStep s;
@@ -252,7 +248,7 @@ private Q_SLOTS:
             db.create(p, 8192);
             fb::runScript(db, readFile(kDbFolder + QStringLiteral("/schema_v0.sql")));
             // A column of the step's is there already: its ALTER fails.
-            exec(db, QStringLiteral("ALTER TABLE TB_CUSTOMER ADD LOGIN VARCHAR(20)"));
+            Exec(db, QStringLiteral("ALTER TABLE TB_CUSTOMER ADD LOGIN VARCHAR(20)"));
             db.detach();
         }
         {

@@ -19,14 +19,6 @@ QString fixture(const QString& name)
     return QStringLiteral(VAREN_SOURCE_DIR "/tests/goods/workbooks/") + name;
 }
 
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, sql);
-    tr.commit();
-}
-
 // A sheet as the reader gives it: row 1 the titles, then one row per entry of `rows`, every cell a text.
 TWorkbookSheet sheetOf(const QVector<QStringList>& rows)
 {
@@ -106,8 +98,8 @@ void TstGoodsImport::initTestCase() { db_ = std::make_unique<FbTestDb>(SchemaScr
 
 void TstGoodsImport::init()
 {
-    exec(db_->attachment(), QStringLiteral("DELETE FROM TB_GOODSCODE"));
-    exec(db_->attachment(), QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 0"));
+    Exec(db_->attachment(), QStringLiteral("DELETE FROM TB_GOODSCODE"));
+    Exec(db_->attachment(), QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 0"));
 }
 
 void TstGoodsImport::storesEveryRowOfTheFixtures_data()
@@ -126,7 +118,7 @@ void TstGoodsImport::storesEveryRowOfTheFixtures()
     QFETCH(QString, file);
     QFETCH(int, batchRows);
     fb::Attachment& db = db_->attachment();
-    exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 40"));
+    Exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 40"));
     const TWorkbookResult read = ReadWorkbook(fixture(file));
     QVERIFY2(read.ok(), qPrintable(read.message));
     const TGoodsImportCheck check = CheckGoodsImportRows(read.sheet);
@@ -250,20 +242,20 @@ void TstGoodsImport::refusedRowKeepsExactlyTheRowsBefore()
     fb::Attachment& db = db_->attachment();
     QVector<QStringList> rows = goods(12);
     if (refusal == QLatin1String("trigger")) {
-        exec(db, QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'goods refused by the test'"));
-        exec(db, QStringLiteral("CREATE TRIGGER T_TEST_REFUSE FOR TB_GOODSCODE AFTER INSERT AS BEGIN "
+        Exec(db, QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'goods refused by the test'"));
+        Exec(db, QStringLiteral("CREATE TRIGGER T_TEST_REFUSE FOR TB_GOODSCODE AFTER INSERT AS BEGIN "
                                 "IF (NEW.GOODSNAME = '거부') THEN EXCEPTION E_TEST_REFUSED; END"));
         rows[refused][1] = QStringLiteral("거부");
     } else {
-        exec(db, QStringLiteral("CREATE UNIQUE INDEX UX_TEST_GDBARCODE ON TB_GOODSCODE (GDBARCODE)"));
+        Exec(db, QStringLiteral("CREATE UNIQUE INDEX UX_TEST_GDBARCODE ON TB_GOODSCODE (GDBARCODE)"));
         rows[refused][2] = rows[1][2];
     }
     const auto dropFixture = qScopeGuard([&] {
         if (refusal == QLatin1String("trigger")) {
-            exec(db, QStringLiteral("DROP TRIGGER T_TEST_REFUSE"));
-            exec(db, QStringLiteral("DROP EXCEPTION E_TEST_REFUSED"));
+            Exec(db, QStringLiteral("DROP TRIGGER T_TEST_REFUSE"));
+            Exec(db, QStringLiteral("DROP EXCEPTION E_TEST_REFUSED"));
         } else {
-            exec(db, QStringLiteral("DROP INDEX UX_TEST_GDBARCODE"));
+            Exec(db, QStringLiteral("DROP INDEX UX_TEST_GDBARCODE"));
         }
     });
 
@@ -303,13 +295,13 @@ void TstGoodsImport::refusedCommitIsReplayedRowByRow()
     fb::Attachment& db = db_->attachment();
     QVector<QStringList> rows = goods(12);
     rows[refused][1] = QStringLiteral("커밋거부");
-    exec(db, QStringLiteral("CREATE EXCEPTION E_TEST_COMMIT 'commit refused by the test'"));
-    exec(db, QStringLiteral("CREATE TRIGGER T_TEST_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
+    Exec(db, QStringLiteral("CREATE EXCEPTION E_TEST_COMMIT 'commit refused by the test'"));
+    Exec(db, QStringLiteral("CREATE TRIGGER T_TEST_COMMIT ACTIVE ON TRANSACTION COMMIT AS BEGIN "
                             "IF (EXISTS (SELECT 1 FROM TB_GOODSCODE WHERE GOODSNAME = '커밋거부')) "
                             "THEN EXCEPTION E_TEST_COMMIT; END"));
     const auto dropFixture = qScopeGuard([&] {
-        exec(db, QStringLiteral("DROP TRIGGER T_TEST_COMMIT"));
-        exec(db, QStringLiteral("DROP EXCEPTION E_TEST_COMMIT"));
+        Exec(db, QStringLiteral("DROP TRIGGER T_TEST_COMMIT"));
+        Exec(db, QStringLiteral("DROP EXCEPTION E_TEST_COMMIT"));
     });
 
     TGoodsImportOptions options;

@@ -12,14 +12,6 @@
 
 namespace {
 
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, sql);
-    tr.commit();
-}
-
 // Every INSERT and UPDATE of a goods row leaves a line, so a test sees how many saves a change took.
 const QString kSaveLog = QStringLiteral(
     "CREATE TABLE SAVE_LOG (N INTEGER, WHAT VARCHAR(10), BARCODE VARCHAR(30));"
@@ -59,7 +51,7 @@ TGoodsRow item(const QString& name, const QString& barcode = {}, bool autoBarcod
 
 void sell(fb::Attachment& db, qint32 goodsNo)
 {
-    exec(db, QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDQTY) "
+    Exec(db, QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDQTY) "
                             "VALUES (GEN_ID(GEN_TB_SALES_DETAIL_IDNO, 1), '20240301000001', %1, 1)")
                  .arg(goodsNo));
 }
@@ -100,8 +92,8 @@ void TstGoodsStore::init()
 {
     fb::Attachment& db = db_->attachment();
     for (const char* table : {"TB_GOODSCODE", "TB_SALES_DETAIL", "TB_BUY_DETAIL", "SAVE_LOG"})
-        exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-    exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 0"));
+        Exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    Exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 0"));
 }
 
 void TstGoodsStore::autoBarcode_data()
@@ -139,7 +131,7 @@ void TstGoodsStore::insertWritesTheBarcodeInTheInsertItself()
     QFETCH(bool, automatic);
     QFETCH(QString, stored);
     fb::Attachment& db = db_->attachment();
-    exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 56"));
+    Exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 56"));
 
     const qint32 id = TGoodsStore(db).Insert(item(QStringLiteral("고추장"), given, automatic));
     QCOMPARE(id, 57);
@@ -169,7 +161,7 @@ void TstGoodsStore::updateWritesTheBarcodeInTheUpdateItself()
     fb::Attachment& db = db_->attachment();
     TGoodsStore store(db);
     const qint32 id = store.Insert(item(QStringLiteral("볼펜"), barcode));
-    exec(db, QStringLiteral("DELETE FROM SAVE_LOG"));
+    Exec(db, QStringLiteral("DELETE FROM SAVE_LOG"));
 
     const TGoodsRow original = store.List().first();
     TGoodsRow edited = original;
@@ -187,7 +179,7 @@ void TstGoodsStore::updateKeepsAnotherPcsChangeOfOtherColumns()
     const TGoodsRow original = store.List().first();
 
     const std::unique_ptr<fb::Attachment> other = db_->attachAgain();
-    exec(*other, QStringLiteral("UPDATE TB_GOODSCODE SET GDSPEC = '50ml', GDOUTPAY2 = 2500"));
+    Exec(*other, QStringLiteral("UPDATE TB_GOODSCODE SET GDSPEC = '50ml', GDOUTPAY2 = 2500"));
 
     TGoodsRow edited = original;
     edited.GOODSNAME = QStringLiteral("유기농 핸드크림");
@@ -208,7 +200,7 @@ void TstGoodsStore::updateOfAnItemDeletedElsewhereIsRefused()
     TGoodsStore store(db);
     store.Insert(item(QStringLiteral("리본")));
     const TGoodsRow original = store.List().first();
-    exec(*db_->attachAgain(), QStringLiteral("DELETE FROM TB_GOODSCODE"));
+    Exec(*db_->attachAgain(), QStringLiteral("DELETE FROM TB_GOODSCODE"));
 
     TGoodsRow edited = original;
     edited.GOODSNAME = QStringLiteral("새 리본");
@@ -257,9 +249,9 @@ void TstGoodsStore::deleteOnlyUnsoldGoods()
     QFETCH(int, left);
     fb::Attachment& db = db_->attachment();
     for (int id : {5, 7, 9})
-        exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME) VALUES (%1, '상품 %1')").arg(id));
+        Exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME) VALUES (%1, '상품 %1')").arg(id));
     sell(db, 9);
-    exec(db, QStringLiteral("INSERT INTO TB_BUY_DETAIL (BDIDNO, BDCODE, BDGDCODE, BDQTY) VALUES (1, '20240301000001', 7, 3)"));
+    Exec(db, QStringLiteral("INSERT INTO TB_BUY_DETAIL (BDIDNO, BDCODE, BDGDCODE, BDQTY) VALUES (1, '20240301000001', 7, 3)"));
 
     TGoodsStore store(db);
     QCOMPARE(store.IsSold(goodsNo), sold);
@@ -271,7 +263,7 @@ void TstGoodsStore::deleteOnlyUnsoldGoods()
 void TstGoodsStore::deleteKeepsGoodsSoldAfterTheCheck()
 {
     fb::Attachment& db = db_->attachment();
-    exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME) VALUES (5, '장미')"));
+    Exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME) VALUES (5, '장미')"));
     TGoodsStore store(db);
     QVERIFY(!store.IsSold(5));
     sell(*db_->attachAgain(), 5);

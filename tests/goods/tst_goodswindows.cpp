@@ -26,33 +26,25 @@
 
 namespace {
 
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, sql);
-    tr.commit();
-}
-
 void addGoods(fb::Attachment& db, qint32 id, const QString& name, const QString& barcode, qint32 initQty = 0,
               qint64 price = 0)
 {
-    exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDBARCODE, GDINITQTY, GDINPAY) "
+    Exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDBARCODE, GDINITQTY, GDINPAY) "
                             "VALUES (%1, '%2', '%3', %4, %5)")
                  .arg(id)
                  .arg(name, barcode)
                  .arg(initQty)
                  .arg(price));
     // New items of the window take the numbers after it.
-    exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH %1").arg(id));
+    Exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH %1").arg(id));
 }
 
 void sell(fb::Attachment& db, const QString& code, const QString& when, qint32 goodsNo, qint32 qty)
 {
-    exec(db, QStringLiteral("INSERT INTO TB_SALES (SALESIDNO, SALECODE, SGJONG, SDATETIME) "
+    Exec(db, QStringLiteral("INSERT INTO TB_SALES (SALESIDNO, SALECODE, SGJONG, SDATETIME) "
                             "VALUES (GEN_ID(GEN_TB_SALES_IDNO, 1), '%1', '판매', '%2')")
                  .arg(code, when));
-    exec(db, QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDQTY) "
+    Exec(db, QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDQTY) "
                             "VALUES (GEN_ID(GEN_TB_SALES_DETAIL_IDNO, 1), '%1', %2, %3)")
                  .arg(code)
                  .arg(goodsNo)
@@ -108,8 +100,8 @@ void TstGoodsWindows::init()
     env_ = std::make_unique<TestEnv>();
     fb::Attachment& db = db_->attachment();
     for (const char* table : {"TB_GOODSCODE", "TB_SALES", "TB_SALES_DETAIL"})
-        exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
-    exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 0"));
+        Exec(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    Exec(db, QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 0"));
 }
 
 void TstGoodsWindows::cleanup() { env_.reset(); }
@@ -128,7 +120,7 @@ void TstGoodsWindows::applyWithoutNameStaysInEditing()
 
 void TstGoodsWindows::newItemGetsItsAutomaticBarcode()
 {
-    exec(db_->attachment(), QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 56"));
+    Exec(db_->attachment(), QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 56"));
     TFrmGoodsCode w(db_->attachment());
     w.btnAdd->click();
     QVERIFY(w.DBCheckBoxBarCode->isEnabled());

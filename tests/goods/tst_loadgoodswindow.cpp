@@ -30,14 +30,6 @@ QString fixture(const QString& name)
     return QStringLiteral(VAREN_SOURCE_DIR "/tests/goods/workbooks/") + name;
 }
 
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, sql);
-    tr.commit();
-}
-
 qint64 goodsCount(fb::Attachment& db) { return ReadInt(db, QStringLiteral("SELECT COUNT(*) FROM TB_GOODSCODE")); }
 
 // An .xls of `count` goods (this program's own export writer); `badLast` puts a text into the last
@@ -95,8 +87,8 @@ void TstLoadGoodsWindow::initTestCase() { db_ = std::make_unique<FbTestDb>(Schem
 void TstLoadGoodsWindow::init()
 {
     env_ = std::make_unique<TestEnv>();
-    exec(db_->attachment(), QStringLiteral("DELETE FROM TB_GOODSCODE"));
-    exec(db_->attachment(), QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 0"));
+    Exec(db_->attachment(), QStringLiteral("DELETE FROM TB_GOODSCODE"));
+    Exec(db_->attachment(), QStringLiteral("ALTER SEQUENCE GEN_TB_GOODSCODE_IDNO RESTART WITH 0"));
 }
 
 void TstLoadGoodsWindow::cleanup() { env_.reset(); }
@@ -220,12 +212,12 @@ void TstLoadGoodsWindow::titleRowAloneSaysSo()
 void TstLoadGoodsWindow::refusedRowKeepsTheRowsBefore()
 {
     fb::Attachment& db = db_->attachment();
-    exec(db, QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'goods refused by the test'"));
-    exec(db, QStringLiteral("CREATE TRIGGER T_TEST_REFUSE FOR TB_GOODSCODE BEFORE INSERT AS BEGIN "
+    Exec(db, QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'goods refused by the test'"));
+    Exec(db, QStringLiteral("CREATE TRIGGER T_TEST_REFUSE FOR TB_GOODSCODE BEFORE INSERT AS BEGIN "
                             "IF (NEW.GOODSNAME = '상품13') THEN EXCEPTION E_TEST_REFUSED; END"));
     const auto dropFixture = qScopeGuard([&] {
-        exec(db, QStringLiteral("DROP TRIGGER T_TEST_REFUSE"));
-        exec(db, QStringLiteral("DROP EXCEPTION E_TEST_REFUSED"));
+        Exec(db, QStringLiteral("DROP TRIGGER T_TEST_REFUSE"));
+        Exec(db, QStringLiteral("DROP EXCEPTION E_TEST_REFUSED"));
     });
     const QString path = env_->file(QStringLiteral("goods.xls"));
     QCOMPARE(writeGoods(path, 20, false), QString());

@@ -21,14 +21,6 @@ namespace {
 Money won(qint64 w) { return Money::fromWon(w); }
 Money m(const char* text) { return Money::parse(QString::fromLatin1(text)); }
 
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, sql);
-    tr.commit();
-}
-
 TSaleLine line(qint32 gCode, const QString& name, Money danga, qint32 qty)
 {
     TSaleLine l;
@@ -92,13 +84,13 @@ private slots:
         Clock::install(clock_);
         env_ = std::make_unique<TestEnv>();
         db_ = std::make_unique<FbTestDb>(SchemaScript());
-        exec(db(), QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME, CUSTGROUPCASH, CUSTGROUPCREDIT, "
+        Exec(db(), QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME, CUSTGROUPCASH, CUSTGROUPCREDIT, "
                                   "CUSTGROUPETC, CUSTGROUPDC, CUSTGROUPPREPAID, CUSTGROUPDANGA, CUSTGROUPYN) "
                                   "VALUES (1, '일반', 3, 2, 1, 0, 10, 1, 0)"));
-        exec(db(), QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, GROUPIDNO, CARDNO, CUSTNAME, TOTAMOUNT, MISUPAY, "
+        Exec(db(), QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, GROUPIDNO, CARDNO, CUSTNAME, TOTAMOUNT, MISUPAY, "
                                   "BONUSPOINT) VALUES (1, 1, '0012345', '김민수', 0, 0, 0)"));
         for (const auto& [id, name] : {std::pair{1, "안개꽃 한단"}, {2, "Premium Rose Bouquet Large Size"}, {3, "카네이션"}})
-            exec(db(), QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDOUTPAY1, GDOUTPAY2, GDOUTPAY3) "
+            Exec(db(), QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDOUTPAY1, GDOUTPAY2, GDOUTPAY3) "
                                       "VALUES (%1, '%2', 1000, 1000, 1000)")
                            .arg(id)
                            .arg(QString::fromUtf8(name)));
@@ -132,8 +124,8 @@ private slots:
         QVERIFY(!code.isEmpty());
 
         // Later: the catalogue renames one item and drops another; a payment changes the figures.
-        exec(db(), QStringLiteral("UPDATE TB_GOODSCODE SET GOODSNAME = '안개꽃 두단' WHERE GDIDNO = 1"));
-        exec(db(), QStringLiteral("DELETE FROM TB_GOODSCODE WHERE GDIDNO = 3"));
+        Exec(db(), QStringLiteral("UPDATE TB_GOODSCODE SET GOODSNAME = '안개꽃 두단' WHERE GDIDNO = 1"));
+        Exec(db(), QStringLiteral("DELETE FROM TB_GOODSCODE WHERE GDIDNO = 3"));
         clock_->set(QDateTime(QDate(2024, 3, 20), QTime(9, 0, 0)));
         QVERIFY(!post(cust, EntryKind::Payment, BalancePayment(won(1000), won(0), won(0), won(0), cust)).isEmpty());
 

@@ -15,6 +15,7 @@
 #include "db/fb/Transaction.h"
 #include "sales/SalesPosting.h"
 #include "sales/SalesRules.h"
+#include "support/DbRead.h"
 #include "support/FbServer.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
@@ -100,31 +101,23 @@ QString readLines(fb::Attachment& db, const QString& code)
     return lines.join(u';');
 }
 
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, sql);
-    tr.commit();
-}
-
 // Groups: 1 cash 3 / card 2 / other 1 / prepaid 100, tier 1; 2 discount 10, tier 2, card 1;
 // 3 retired, tier 3, discount 5, cash 5, prepaid 110. Customers 1..5 in groups 1, 2, 3, none,
 // deleted group 9; all figures 0.
 void fillShop(fb::Attachment& db, int customers = 5)
 {
-    exec(db, QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME, CUSTGROUPCASH, CUSTGROUPCREDIT, "
+    Exec(db, QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME, CUSTGROUPCASH, CUSTGROUPCREDIT, "
                             "CUSTGROUPETC, CUSTGROUPDC, CUSTGROUPPREPAID, CUSTGROUPDANGA, CUSTGROUPYN) "
                             "VALUES (1, 'A', 3, 2, 1, 0, 100, 1, 0)"));
-    exec(db, QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME, CUSTGROUPCASH, CUSTGROUPCREDIT, "
+    Exec(db, QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME, CUSTGROUPCASH, CUSTGROUPCREDIT, "
                             "CUSTGROUPETC, CUSTGROUPDC, CUSTGROUPPREPAID, CUSTGROUPDANGA, CUSTGROUPYN) "
                             "VALUES (2, 'B', 0, 1, 0, 10, 100, 2, 0)"));
-    exec(db, QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME, CUSTGROUPCASH, CUSTGROUPCREDIT, "
+    Exec(db, QStringLiteral("INSERT INTO TB_CUSTOMERGROUP (CUSTGROUPIDNO, CUSTGROUPNAME, CUSTGROUPCASH, CUSTGROUPCREDIT, "
                             "CUSTGROUPETC, CUSTGROUPDC, CUSTGROUPPREPAID, CUSTGROUPDANGA, CUSTGROUPYN) "
                             "VALUES (3, 'C', 5, 0, 0, 5, 110, 3, 1)"));
     const char* groups[] = {"1", "2", "3", "NULL", "9"};
     for (int c = 1; c <= customers; ++c)
-        exec(db, QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, GROUPIDNO, CUSTNAME, TOTAMOUNT, MISUPAY, BONUSPOINT) "
+        Exec(db, QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, GROUPIDNO, CUSTNAME, TOTAMOUNT, MISUPAY, BONUSPOINT) "
                                 "VALUES (%1, %2, 'C%1', 0, 0, 0)")
                      .arg(c)
                      .arg(QString::fromLatin1(groups[(c - 1) % 5])));
@@ -380,7 +373,7 @@ private slots:
         QFETCH(double, prepaid);
         QFETCH(QString, column);
         QFETCH(QString, unit);
-        exec(db(), QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDOUTPAY1, GDOUTPAY2, GDOUTPAY3) "
+        Exec(db(), QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDOUTPAY1, GDOUTPAY2, GDOUTPAY3) "
                                   "VALUES (1, 'G', 12345, 11000, 10000)"));
         TCustInfo c;
         c.DangaType = 7;
@@ -592,7 +585,7 @@ private slots:
         TPostingEntry e = makeEntry(QStringLiteral("three lines"), c);
         QVERIFY(posting.InsertEntry(c, e).ok());
         const QString code = e.Pay.SALESCODE;
-        exec(db(), QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDANGA, SDQTY, SDSALEPAY, "
+        Exec(db(), QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDANGA, SDQTY, SDSALEPAY, "
                                   "SDCUSTIDNO, SDINDX) VALUES (999, '%1', 9, 500, 1, 500, 1, NULL)")
                      .arg(code));
         QVERIFY(posting.UpdateEntry(c, code, makeEntry(QStringLiteral("three lines"), c)).ok());
@@ -627,7 +620,7 @@ private slots:
         // The row as another program stored it, then the figures it leaves.
         TPostingEntry e = makeEntry(entry, c);
         QVERIFY(posting.InsertEntry(c, e).ok());
-        exec(db(), QStringLiteral("UPDATE TB_CUSTOMER SET TOTAMOUNT = 100000, MISUPAY = 50000, BONUSPOINT = 5000, "
+        Exec(db(), QStringLiteral("UPDATE TB_CUSTOMER SET TOTAMOUNT = 100000, MISUPAY = 50000, BONUSPOINT = 5000, "
                                   "ORDCNT = 3 WHERE CUSTOMERIDNO = 1"));
         QVERIFY(posting.DeleteEntry(e.Pay.SALESCODE).ok());
         const Figures f = readFigures(db(), 1);

@@ -54,3 +54,11 @@ qint64 ReadInt(fb::Attachment& db, const QString& sql, const QVariantMap& params
     firstRow(db, sql, params, [&](fb::Query& q) { value = q.field(0).toInt64(); });
     return value;
 }
+
+void Exec(fb::Attachment& db, const QString& sql)
+{
+    fb::Transaction tr(db);
+    tr.start();
+    fb::executeImmediate(tr, sql);
+    tr.commit();
+}

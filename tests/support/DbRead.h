@@ -10,6 +10,9 @@
 // Reads for checking what a test stored: one query in its own transaction, parameters bound by name
 // (":NAME" → params["NAME"]), fields as fb::Field::toVariant gives them (NULL: an invalid QVariant).
 
+// Runs one statement without parameters in a transaction of its own and commits it (a fixture row).
+void Exec(fb::Attachment& db, const QString& sql);
+
 // The first row, or nothing when the query finds none.
 std::optional<QVariantList> ReadRow(fb::Attachment& db, const QString& sql, const QVariantMap& params = {});
 // The first column of the first row; an invalid QVariant when there is no row.

@@ -20,14 +20,6 @@ QString fixture(const QString& name)
     return QStringLiteral(VAREN_SOURCE_DIR "/tests/goods/workbooks/") + name;
 }
 
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, sql);
-    tr.commit();
-}
-
 } // namespace
 
 class TstAdmImportGoods : public QObject {
@@ -70,7 +62,7 @@ void TstAdmImportGoods::cleanupTestCase()
 void TstAdmImportGoods::init()
 {
     // The command attaches a connection of its own, which sees what this one committed.
-    exec(db_->attachment(), QStringLiteral("DELETE FROM TB_GOODSCODE"));
+    Exec(db_->attachment(), QStringLiteral("DELETE FROM TB_GOODSCODE"));
 }
 
 void TstAdmImportGoods::printsTheNumberAdded_data()
@@ -134,12 +126,12 @@ void TstAdmImportGoods::badFileFailsAndAddsNothing()
 void TstAdmImportGoods::refusedRowFailsAfterTheRowsBefore()
 {
     fb::Attachment& db = db_->attachment();
-    exec(db, QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'goods refused by the test'"));
-    exec(db, QStringLiteral("CREATE TRIGGER T_TEST_REFUSE FOR TB_GOODSCODE BEFORE INSERT AS BEGIN "
+    Exec(db, QStringLiteral("CREATE EXCEPTION E_TEST_REFUSED 'goods refused by the test'"));
+    Exec(db, QStringLiteral("CREATE TRIGGER T_TEST_REFUSE FOR TB_GOODSCODE BEFORE INSERT AS BEGIN "
                             "IF (NEW.GOODSNAME = '상품 700') THEN EXCEPTION E_TEST_REFUSED; END"));
     const auto dropFixture = qScopeGuard([&] {
-        exec(db, QStringLiteral("DROP TRIGGER T_TEST_REFUSE"));
-        exec(db, QStringLiteral("DROP EXCEPTION E_TEST_REFUSED"));
+        Exec(db, QStringLiteral("DROP TRIGGER T_TEST_REFUSE"));
+        Exec(db, QStringLiteral("DROP EXCEPTION E_TEST_REFUSED"));
     });
     const AdmResult r = RunAdm({QStringLiteral("import-goods"), db_->path(), fixture(QStringLiteral("many_rows.xls"))});
     QCOMPARE(r.status, 1);

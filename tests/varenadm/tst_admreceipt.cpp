@@ -8,6 +8,7 @@
 #include "sales/SalesPosting.h"
 #include "shell/UserInfoStore.h"
 #include "support/AdmRun.h"
+#include "support/DbRead.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
@@ -21,14 +22,6 @@
 namespace {
 
 Money won(qint64 w) { return Money::fromWon(w); }
-
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, sql);
-    tr.commit();
-}
 
 QString tool(const QString& program, const QStringList& args)
 {
@@ -64,9 +57,9 @@ private slots:
         env_->writeDeployConf();
         db_ = std::make_unique<FbTestDb>(SchemaScript());
         fb::Attachment& db = db_->attachment();
-        exec(db, QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CARDNO, CUSTNAME, TOTAMOUNT, MISUPAY, BONUSPOINT) "
+        Exec(db, QStringLiteral("INSERT INTO TB_CUSTOMER (CUSTOMERIDNO, CARDNO, CUSTNAME, TOTAMOUNT, MISUPAY, BONUSPOINT) "
                                 "VALUES (1, '0012345', '김민수', 0, 0, 0)"));
-        exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDOUTPAY1, GDOUTPAY2, GDOUTPAY3) "
+        Exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDOUTPAY1, GDOUTPAY2, GDOUTPAY3) "
                                 "VALUES (1, '안개꽃 한단', 12000, 12000, 12000)"));
         TUserInfoRow shop;
         shop.SANGHO = QStringLiteral("바렌 꽃집");

@@ -4,23 +4,12 @@
 #include "db/fb/Query.h"
 #include "db/fb/Transaction.h"
 #include "support/AdmRun.h"
+#include "support/DbRead.h"
 #include "support/FbTestDb.h"
 #include "support/TestEnv.h"
 
 #include <QtTest>
 #include <memory>
-
-namespace {
-
-void exec(fb::Attachment& db, const QString& sql)
-{
-    fb::Transaction tr(db);
-    tr.start();
-    fb::executeImmediate(tr, sql);
-    tr.commit();
-}
-
-} // namespace
 
 class TstAdmStock : public QObject {
     Q_OBJECT
@@ -46,17 +35,17 @@ void TstAdmStock::initTestCase()
     db_ = std::make_unique<FbTestDb>(SchemaScript());
     fb::Attachment& db = db_->attachment();
     // Inserted out of order; a name with a tab; a price with a decimal; a retired item.
-    exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDSPEC, GDINPAY, GDINITQTY, GDUYN) "
+    Exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDSPEC, GDINPAY, GDINITQTY, GDUYN) "
                             "VALUES (3, '리본', '', 0.5, 3, 1)"));
-    exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDSPEC, GDINPAY, GDINITQTY) "
+    Exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDSPEC, GDINPAY, GDINITQTY) "
                             "VALUES (1, '장미' || ASCII_CHAR(9) || '빨강', '1단', 1200, 10)"));
-    exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDSPEC, GDINPAY, GDINITQTY) "
+    Exec(db, QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDSPEC, GDINPAY, GDINITQTY) "
                             "VALUES (2, '화분', '대', 1234.5, 0)"));
-    exec(db, QStringLiteral("INSERT INTO TB_SALES (SALESIDNO, SALECODE, SGJONG, SDATETIME) "
+    Exec(db, QStringLiteral("INSERT INTO TB_SALES (SALESIDNO, SALECODE, SGJONG, SDATETIME) "
                             "VALUES (1, '20240310000001', '판매', '2024-03-10 18:00:00')"));
-    exec(db, QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDQTY) VALUES (1, '20240310000001', 1, 2)"));
-    exec(db, QStringLiteral("INSERT INTO TB_BUY (BUYIDNO, BCODE, BDATE) VALUES (1, '20240311000001', '2024-03-11 09:00:00')"));
-    exec(db, QStringLiteral("INSERT INTO TB_BUY_DETAIL (BDIDNO, BDCODE, BDGDCODE, BDQTY) VALUES (1, '20240311000001', 2, 1)"));
+    Exec(db, QStringLiteral("INSERT INTO TB_SALES_DETAIL (SDIDNO, SDCODE, SDGDCODE, SDQTY) VALUES (1, '20240310000001', 1, 2)"));
+    Exec(db, QStringLiteral("INSERT INTO TB_BUY (BUYIDNO, BCODE, BDATE) VALUES (1, '20240311000001', '2024-03-11 09:00:00')"));
+    Exec(db, QStringLiteral("INSERT INTO TB_BUY_DETAIL (BDIDNO, BDCODE, BDGDCODE, BDQTY) VALUES (1, '20240311000001', 2, 1)"));
 }
 
 void TstAdmStock::cleanupTestCase()
@@ -122,11 +111,11 @@ void TstAdmStock::missingDatabaseFails()
 void TstAdmStock::sumsAreMadeAnew()
 {
     FbTestDb db(SchemaScript());
-    exec(db.attachment(), QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDINPAY, GDINITQTY) VALUES (1, '장미', 100, 5)"));
-    exec(db.attachment(), QStringLiteral("INSERT INTO TB_BUY (BUYIDNO, BCODE, BDATE) VALUES (1, 'B1', '2024-03-11 09:00:00')"));
-    exec(db.attachment(), QStringLiteral("ALTER TRIGGER TR_TB_BUY_DETAIL_STOCK INACTIVE"));
-    exec(db.attachment(), QStringLiteral("INSERT INTO TB_BUY_DETAIL (BDIDNO, BDCODE, BDGDCODE, BDQTY) VALUES (1, 'B1', 1, 4)"));
-    exec(db.attachment(), QStringLiteral("ALTER TRIGGER TR_TB_BUY_DETAIL_STOCK ACTIVE"));
+    Exec(db.attachment(), QStringLiteral("INSERT INTO TB_GOODSCODE (GDIDNO, GOODSNAME, GDINPAY, GDINITQTY) VALUES (1, '장미', 100, 5)"));
+    Exec(db.attachment(), QStringLiteral("INSERT INTO TB_BUY (BUYIDNO, BCODE, BDATE) VALUES (1, 'B1', '2024-03-11 09:00:00')"));
+    Exec(db.attachment(), QStringLiteral("ALTER TRIGGER TR_TB_BUY_DETAIL_STOCK INACTIVE"));
+    Exec(db.attachment(), QStringLiteral("INSERT INTO TB_BUY_DETAIL (BDIDNO, BDCODE, BDGDCODE, BDQTY) VALUES (1, 'B1', 1, 4)"));
+    Exec(db.attachment(), QStringLiteral("ALTER TRIGGER TR_TB_BUY_DETAIL_STOCK ACTIVE"));
     const QStringList stock{QStringLiteral("stock"), db.path(), QStringLiteral("2024-03-11")};
     QCOMPARE(RunAdm(stock).out, QStringLiteral("1\t장미\t\t5\t500\n"));
 
