@@ -19,6 +19,20 @@
 
 namespace {
 
+// Runs `work`; false after the engine's or the error's message on io.err when it throws.
+bool admGuarded(AdmIo& io, const std::function<void()>& work)
+{
+    try {
+        work();
+        return true;
+    } catch (const fb::Error& e) {
+        io.err << "varenadm: " << e.message() << '\n';
+    } catch (const std::exception& e) {
+        io.err << "varenadm: " << e.what() << '\n';
+    }
+    return false;
+}
+
 const QString kKeyOption = QStringLiteral("--key");
 const QString kKeyFileOption = QStringLiteral("--key-file");
 // Values and key files are short texts; anything longer is a mistake (a wrong file, /dev/zero).
@@ -204,16 +218,12 @@ int runCreateDb(const QStringList& args, AdmIo& io)
     if (target->onServer)
         return usageError(self, QStringLiteral("PATH is a file of this computer, not a server address: ") + target->name,
                           io.err);
-    try {
-        CreateShopDatabase(target->name, QStringLiteral("SYSDBA"), DeployConfig::current().embeddedDbPassword);
-        AdmOutput(io.out).line({target->name});
-        return AdmExit::Ok;
-    } catch (const fb::Error& e) {
-        io.err << "varenadm: " << e.message() << '\n';
-    } catch (const std::exception& e) {
-        io.err << "varenadm: " << e.what() << '\n';
-    }
-    return AdmExit::Failed;
+    if (!admGuarded(io, [&] {
+            CreateShopDatabase(target->name, QStringLiteral("SYSDBA"), DeployConfig::current().embeddedDbPassword);
+        }))
+        return AdmExit::Failed;
+    AdmOutput(io.out).line({target->name});
+    return AdmExit::Ok;
 }
 
 int runVersion(const QStringList& args, AdmIo& io)
@@ -542,16 +552,13 @@ bool AttachAdmDatabase(const AdmDatabase& database, fb::Attachment& db, AdmIo& i
         io.err << "varenadm: no such database file: " << database.name << '\n';
         return false;
     }
-    try {
+    const bool attached = admGuarded(io, [&] {
         if (!database.onServer)
             PrepareEmbeddedEngine();
         db.attach(database.params());
+    });
+    if (attached)
         return true;
-    } catch (const fb::Error& e) {
-        io.err << "varenadm: " << e.message() << '\n';
-    } catch (const std::exception& e) {
-        io.err << "varenadm: " << e.what() << '\n';
-    }
     if (!database.onServer)
         io.err << "varenadm: a database file is opened by varenadm itself; close the program that uses it and try again.\n";
     return false;
@@ -562,14 +569,10 @@ int WithAdmDatabase(const AdmDatabase& database, AdmIo& io, const std::function<
     fb::Attachment db;
     if (!AttachAdmDatabase(database, db, io))
         return AdmExit::Failed;
-    try {
-        work(db);
-        db.detach();
-        return AdmExit::Ok;
-    } catch (const fb::Error& e) {
-        io.err << "varenadm: " << e.message() << '\n';
-    } catch (const std::exception& e) {
-        io.err << "varenadm: " << e.what() << '\n';
-    }
-    return AdmExit::Failed;
+    return admGuarded(io, [&] {
+               work(db);
+               db.detach();
+           })
+               ? AdmExit::Ok
+               : AdmExit::Failed;
 }
